@@ -1,0 +1,65 @@
+#include "cli/report_outcome.h"
+
+#include "platform/operating_system.h"
+
+namespace {
+
+constexpr OutcomeCode FIRST_CONDUIT_MANAGER_CODE = -1000;
+constexpr const char *CONDUIT_MANAGER_MESSAGES[] = {
+    "Error: Unknown Conduit Manager error!\n",
+    "Error: Conduit Manager, index out of range!\n",
+    "Error: Conduit Manager, unable to delete conduit!\n",
+    "Error: Conduit Manager, conduit not previously installed!\n",
+    "Error: Conduit Manager, out of memory!\n",
+    "Error: Conduit Manager, creator id already in use!\n",
+    "Error: Conduit Manager, unable to access registry!\n",
+    "Error: Conduit Manager, unable to create conduit!\n",
+    "Error: Conduit Manager, unable to set conduit value!\n",
+    "Error: Conduit Manager, invalid handle passed!\n",
+    "Error: Conduit Manager, buffer too small!\n",
+    "Error: Conduit Manager, value not found!\n",
+    "Error: Conduit Manager, invalid creator id!\n",
+    "Error: Conduit Manager, invalid pointer passed!\n",
+    "Error: Conduit Manager, unable to install conduit!\n",
+    "Error: Conduit Manager, invalid conduit type!\n",
+    "Error: Conduit Manager, invalid COM port type!\n",
+    "Error: Conduit Manager, function no longer supported!\n",
+};
+
+constexpr OutcomeCode FIRST_TOOL_CODE = ERR_CONDMGR_NOT_INCLUDED;
+constexpr const char *TOOL_MESSAGES[] = {
+    "Error: CondMgr.dll not included with installer!\n",
+    "Error: invalid CondMgr.dll!\n",
+    "Error: HSAPI.dll not found!\n",
+    "Error: conduit dll not found!\n",
+    "Error: HotSync in progress!\n",
+};
+
+constexpr const char UNKNOWN_MESSAGE[] = "Unknown error occurred!\n";
+
+// Codes run downward from `first`; nullptr when code is outside the table.
+template <size_t Count>
+const char *MessageIn(const char *const (&table)[Count], OutcomeCode first, OutcomeCode code)
+{
+    if (code > first || code <= first - static_cast<OutcomeCode>(Count))
+        return nullptr;
+    return table[first - code];
+}
+
+} // namespace
+
+const char *OutcomeMessage(OutcomeCode code)
+{
+    if (const char *message = MessageIn(CONDUIT_MANAGER_MESSAGES, FIRST_CONDUIT_MANAGER_CODE, code))
+        return message;
+    if (const char *message = MessageIn(TOOL_MESSAGES, FIRST_TOOL_CODE, code))
+        return message;
+    return UNKNOWN_MESSAGE;
+}
+
+void ReportOutcome(OutcomeCode code)
+{
+    if (code == OUTCOME_SUCCESS)
+        return;
+    ShowMessageBox(FocusedWindow(), OutcomeMessage(code), WARNING_BOX_CAPTION, WARNING_BOX_STYLE);
+}

@@ -1,0 +1,15 @@
+// Telling the user how a run ended.
+#pragma once
+
+#include "platform/outcome_code.h"
+
+constexpr const char WARNING_BOX_CAPTION[] = "ZevaRiva.dll";
+// MB_OK | MB_ICONEXCLAMATION
+constexpr uint32_t WARNING_BOX_STYLE = 0x30;
+
+// The fixed message for a failure code; any code without one of its own gets
+// "Unknown error occurred!\n".
+const char *OutcomeMessage(OutcomeCode code);
+
+// Shows the code's message in a modal warning box; nothing for success.
+void ReportOutcome(OutcomeCode code);

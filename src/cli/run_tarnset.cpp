@@ -1,0 +1,69 @@
+#include "cli/run_tarnset.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/conduit_description.h"
+#include "cli/report_outcome.h"
+#include "registration/conduit_dll.h"
+#include "registration/install_conduit.h"
+#include "registration/uninstall_conduit.h"
+
+namespace {
+
+constexpr const char UNINSTALL_SWITCH[] = "/u";
+
+void PrintUsage()
+{
+    std::fputs("Invalid parameters\n", stdout);
+    std::fputs("Usage install:\n  TARNSET <conduit dll dir>\n", stdout);
+    std::fputs("Usage uninstall:\n  TARNSET /u\n", stdout);
+}
+
+// A conduit that was never registered counts as removed.
+OutcomeCode RemoveRegistration()
+{
+    OutcomeCode code = UninstallConduit(CONDUIT_CREATOR_ID);
+    return code == ERR_CM_NOT_INSTALLED ? OUTCOME_SUCCESS : code;
+}
+
+OutcomeCode RunUninstall()
+{
+    OutcomeCode code = RemoveRegistration();
+    if (code == OUTCOME_SUCCESS)
+        std::printf("Conduit %s uninstalled\n", CONDUIT_NAME);
+    return code;
+}
+
+OutcomeCode RunInstall(const char *conduitDirectory)
+{
+    // A mistyped directory must not cost the user a working registration.
+    PathText dllPath;
+    OutcomeCode code = LocateConduitDll(conduitDirectory, CONDUIT_DLL_FILE, dllPath);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    code = RemoveRegistration();
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    code = InstallConduit(CONDUIT_CREATOR_ID, conduitDirectory, CONDUIT_DLL_FILE, CONDUIT_DIRECTORY_VALUE,
+                          CONDUIT_FILE_VALUE, CONDUIT_REMOTE_VALUE, CONDUIT_MODULE_VALUE, CONDUIT_PRIORITY,
+                          CONDUIT_INFO_TEXT);
+    if (code == OUTCOME_SUCCESS)
+        std::printf("Conduit %s installed sucessfully\n", CONDUIT_NAME);
+    return code;
+}
+
+} // namespace
+
+int RunTarnset(int argumentCount, const char *const *argumentVector)
+{
+    if (argumentCount != 2) {
+        PrintUsage();
+        return EXIT_WRONG_ARGUMENTS;
+    }
+    const char *argument = argumentVector[1];
+    OutcomeCode code = std::strcmp(argument, UNINSTALL_SWITCH) == 0 ? RunUninstall() : RunInstall(argument);
+    std::fflush(stdout);
+    ReportOutcome(code);
+    return code == OUTCOME_SUCCESS ? EXIT_RUN_SUCCEEDED : EXIT_RUN_FAILED;
+}

@@ -1,0 +1,47 @@
+#include <cstring>
+
+#include "platform/hotsync_entry_points.h"
+#include "platform/library_loading.h"
+
+namespace {
+
+size_t ClampedScanStart(int32_t reportedLength)
+{
+    if (reportedLength < 0)
+        return 0;
+    if (static_cast<size_t>(reportedLength) > PATH_TEXT_LENGTH)
+        return PATH_TEXT_LENGTH;
+    return static_cast<size_t>(reportedLength);
+}
+
+// Only a path naming an ".exe" is cut, at the last separator at or before the
+// reported length. Anything else is taken whole as the directory.
+void CutToDirectory(PathText &path, int32_t reportedLength)
+{
+    if (std::strstr(path, ".exe") == nullptr)
+        return;
+    for (size_t position = ClampedScanStart(reportedLength) + 1; position-- > 0;) {
+        if (path[position] == PATH_SEPARATOR) {
+            path[position] = '\0';
+            return;
+        }
+    }
+}
+
+} // namespace
+
+OutcomeCode GetHotSyncDirectory(ConduitManagerLibrary library, PathText &directory, int32_t &length)
+{
+    auto getExecPath = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmGetHotSyncExecPath);
+    if (getExecPath == nullptr)
+        return ERR_CONDMGR_INVALID;
+    // The library's answer is not trusted to be terminated or to fit.
+    std::memset(directory, 0, sizeof directory);
+    OutcomeCode code = getExecPath(directory, &length);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    directory[PATH_TEXT_LENGTH] = '\0';
+    CutToDirectory(directory, length);
+    length = static_cast<int32_t>(std::strlen(directory));
+    return OUTCOME_SUCCESS;
+}

@@ -1,0 +1,79 @@
+#include "platform/hotsync_suspension.h"
+
+#include "platform/hotsync_entry_points.h"
+
+namespace {
+
+constexpr int32_t APP_STATUS_CLOSE = 0;
+constexpr int32_t APP_STATUS_START = 1;
+// Never trust a status word the library did not write.
+constexpr uint32_t SYNC_STATUS_UNWRITTEN = 0xFFFFFFFFu;
+
+void RequestAppStatus(HotSyncApiLibrary library, int32_t request)
+{
+    auto setAppStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsSetAppStatus);
+    if (setAppStatus != nullptr)
+        setAppStatus(request, 0);
+}
+
+// The wait runs even when nothing could be requested: the state may still change.
+void AwaitRunningState(HotSyncApiLibrary library, bool wanted)
+{
+    for (int check = 0; check < HOTSYNC_POLL_LIMIT; ++check) {
+        if (IsHotSyncRunning(library) == wanted)
+            return;
+        PauseMilliseconds(HOTSYNC_POLL_PAUSE_MS);
+    }
+}
+
+} // namespace
+
+bool IsHotSyncRunning(HotSyncApiLibrary library)
+{
+    auto checkApiStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsCheckApiStatus);
+    return checkApiStatus != nullptr && checkApiStatus() == 0;
+}
+
+bool IsSyncInProgress(HotSyncApiLibrary library)
+{
+    if (!IsHotSyncRunning(library))
+        return true;
+    auto getSyncStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsGetSyncStatus);
+    if (getSyncStatus == nullptr)
+        return true;
+    uint32_t status = SYNC_STATUS_UNWRITTEN;
+    return getSyncStatus(&status) != 0 || status != 0;
+}
+
+void CloseHotSync(HotSyncApiLibrary library)
+{
+    if (!IsHotSyncRunning(library))
+        return;
+    RequestAppStatus(library, APP_STATUS_CLOSE);
+    AwaitRunningState(library, false);
+}
+
+void RestartHotSync(HotSyncApiLibrary library)
+{
+    if (IsHotSyncRunning(library))
+        return;
+    RequestAppStatus(library, APP_STATUS_START);
+    AwaitRunningState(library, true);
+}
+
+OutcomeCode SuspendHotSync(HotSyncApiLibrary library, bool &wasRunning)
+{
+    wasRunning = IsHotSyncRunning(library);
+    if (!wasRunning)
+        return OUTCOME_SUCCESS;
+    if (IsSyncInProgress(library))
+        return ERR_HOTSYNC_IN_PROGRESS;
+    CloseHotSync(library);
+    return OUTCOME_SUCCESS;
+}
+
+void ResumeHotSync(HotSyncApiLibrary library, bool wasRunning)
+{
+    if (wasRunning)
+        RestartHotSync(library);
+}

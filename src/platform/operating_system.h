@@ -1,0 +1,37 @@
+// The only way the tool reaches the operating system. One implementation is
+// linked in: Windows, a POSIX stand-in for native builds, or the test fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+constexpr char PATH_SEPARATOR = '\\';
+#else
+constexpr char PATH_SEPARATOR = '/';
+#endif
+
+// MAX_PATH characters plus the terminator.
+constexpr size_t PATH_TEXT_LENGTH = 260;
+using PathText = char[PATH_TEXT_LENGTH + 1];
+
+using LibraryHandle = void *;
+using WindowHandle = void *;
+using EntryPoint = void (*)();
+
+// A handle, or nullptr when the file is missing or cannot be loaded.
+LibraryHandle LoadLibraryAtPath(const char *path);
+// nullptr when the library has no entry point of that name.
+EntryPoint ResolveEntryPoint(LibraryHandle library, const char *name);
+void ReleaseLibrary(LibraryHandle library);
+
+// False when the current directory cannot be read or does not fit.
+bool ReadCurrentDirectory(PathText &directory);
+// True when any directory entry exists under that path.
+bool PathEntryExists(const char *path);
+void PauseMilliseconds(uint32_t milliseconds);
+
+// The window with keyboard focus in this thread, or nullptr.
+WindowHandle FocusedWindow();
+// Modal; returns once the user has dismissed the box.
+void ShowMessageBox(WindowHandle owner, const char *text, const char *caption, uint32_t style);

@@ -1,0 +1,18 @@
+// Result of every operation of the tool: 0 is success, anything else a failure.
+#pragma once
+
+#include <cstdint>
+
+using OutcomeCode = int32_t;
+
+constexpr OutcomeCode OUTCOME_SUCCESS = 0;
+
+// Passed through unchanged from the Conduit Manager (-1000 to -1017).
+constexpr OutcomeCode ERR_CM_NOT_INSTALLED = -1003;
+
+// The tool's own failures.
+constexpr OutcomeCode ERR_CONDMGR_NOT_INCLUDED = -1201;
+constexpr OutcomeCode ERR_CONDMGR_INVALID = -1202;
+constexpr OutcomeCode ERR_HSAPI_NOT_FOUND = -1203;
+constexpr OutcomeCode ERR_CONDUIT_DLL_NOT_FOUND = -1204;
+constexpr OutcomeCode ERR_HOTSYNC_IN_PROGRESS = -1205;

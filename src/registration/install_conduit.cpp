@@ -1,0 +1,112 @@
+#include "registration/install_conduit.h"
+
+#include "platform/hotsync_entry_points.h"
+#include "platform/hotsync_suspension.h"
+#include "platform/library_loading.h"
+#include "registration/conduit_dll.h"
+
+namespace {
+
+constexpr int32_t CONDUIT_TYPE_APPLICATION = 1;
+constexpr int32_t INTEGRATE_VALUE = 0;
+
+struct CreatorEntryPoints {
+    decltype(&::CmInstallCreator) installCreator;
+    decltype(&::CmSetCreatorModule) setModule;
+    decltype(&::CmSetCreatorDirectory) setDirectory;
+    decltype(&::CmSetCreatorFile) setFile;
+    decltype(&::CmSetCreatorRemote) setRemote;
+    decltype(&::CmSetCreatorName) setName;
+    decltype(&::CmSetCreatorPriority) setPriority;
+    decltype(&::CmSetCreatorInfo) setInfo;
+    decltype(&::CmSetCreatorIntegrate) setIntegrate;
+};
+
+struct ConduitValues {
+    const char *dllPath;
+    const char *directory;
+    const char *file;
+    const char *remote;
+    const char *module;
+    int32_t priority;
+    const char *info;
+};
+
+// All nine must be there before any is called: a half-capable Conduit Manager
+// would leave a half-made registration behind.
+bool ResolveCreatorEntryPoints(ConduitManagerLibrary library, CreatorEntryPoints &entry)
+{
+    entry.installCreator = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmInstallCreator);
+    entry.setModule = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorModule);
+    entry.setDirectory = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorDirectory);
+    entry.setFile = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorFile);
+    entry.setRemote = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorRemote);
+    entry.setName = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorName);
+    entry.setPriority = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorPriority);
+    entry.setInfo = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorInfo);
+    entry.setIntegrate = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorIntegrate);
+    return entry.installCreator && entry.setModule && entry.setDirectory && entry.setFile &&
+           entry.setRemote && entry.setName && entry.setPriority && entry.setInfo && entry.setIntegrate;
+}
+
+// Stops at the first setter that does not answer 0.
+OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const char *creatorId,
+                               const ConduitValues &values)
+{
+    OutcomeCode code = entry.setName(creatorId, values.dllPath);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setDirectory(creatorId, values.directory);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setFile(creatorId, values.file);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setRemote(creatorId, values.remote);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setModule(creatorId, values.module);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setPriority(creatorId, values.priority);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setInfo(creatorId, values.info);
+    if (code == OUTCOME_SUCCESS)
+        code = entry.setIntegrate(creatorId, INTEGRATE_VALUE);
+    return code;
+}
+
+OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const char *creatorId, const ConduitValues &values)
+{
+    OutcomeCode code = entry.installCreator(creatorId, CONDUIT_TYPE_APPLICATION);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    return StoreConduitValues(entry, creatorId, values);
+}
+
+} // namespace
+
+OutcomeCode InstallConduit(const char *creatorId, const char *conduitDirectory, const char *dllFileName,
+                           const char *directoryValue, const char *fileValue, const char *remoteValue,
+                           const char *moduleValue, int32_t priority, const char *infoText)
+{
+    PathText dllPath;
+    OutcomeCode code = LocateConduitDll(conduitDirectory, dllFileName, dllPath);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    ConduitManagerLibrary conduitManager;
+    code = LoadConduitManager(conduitManager);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    CreatorEntryPoints entry;
+    if (!ResolveCreatorEntryPoints(conduitManager, entry))
+        return ERR_CONDMGR_INVALID;
+    HotSyncApiLibrary hotSyncApi;
+    code = LoadHotSyncApiBeside(conduitManager, hotSyncApi);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+
+    bool wasRunning = false;
+    code = SuspendHotSync(hotSyncApi, wasRunning);
+    if (code != OUTCOME_SUCCESS)
+        return code;
+    const ConduitValues values{dllPath, directoryValue, fileValue, remoteValue, moduleValue, priority, infoText};
+    code = RegisterCreator(entry, creatorId, values);
+    ResumeHotSync(hotSyncApi, wasRunning);
+    return code;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/outcome_code.h"
+
+// Removes the Conduit Manager's registration for the creator ID, with the
+// HotSync Manager closed meanwhile. ERR_CM_NOT_INSTALLED comes back unchanged.
+OutcomeCode UninstallConduit(const char *creatorId);

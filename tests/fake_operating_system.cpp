@@ -1,0 +1,246 @@
+#include "fake_operating_system.h"
+
+#include <cstring>
+
+#include "platform/hotsync_entry_points.h"
+
+FakeOperatingSystem &Fake()
+{
+    static FakeOperatingSystem fake;
+    return fake;
+}
+
+void ResetFake()
+{
+    Fake() = FakeOperatingSystem{};
+}
+
+std::vector<std::string> CallsStartingWith(std::initializer_list<std::string> prefixes)
+{
+    std::vector<std::string> matching;
+    for (const std::string &call : Fake().calls)
+        for (const std::string &prefix : prefixes)
+            if (call.rfind(prefix, 0) == 0) {
+                matching.push_back(call);
+                break;
+            }
+    return matching;
+}
+
+size_t CountCalls(const std::string &call)
+{
+    size_t count = 0;
+    for (const std::string &recorded : Fake().calls)
+        count += recorded == call ? 1 : 0;
+    return count;
+}
+
+std::string NativePath(std::string path)
+{
+    for (char &character : path)
+        if (character == '/')
+            character = PATH_SEPARATOR;
+    return path;
+}
+
+namespace {
+
+std::string Text(const char *text)
+{
+    return text != nullptr ? text : "(null)";
+}
+
+int32_t Answer(const char *name, const std::string &arguments)
+{
+    Fake().calls.push_back(std::string(name) + "(" + arguments + ")");
+    auto result = Fake().conduitManager.results.find(name);
+    return result == Fake().conduitManager.results.end() ? 0 : result->second;
+}
+
+// --- Conduit Manager ---
+
+int32_t HOTSYNC_CALL FakeGetHotSyncExecPath(char *path, int32_t *length)
+{
+    const FakeConduitManager &conduitManager = Fake().conduitManager;
+    int32_t result = Answer("CmGetHotSyncExecPath", std::to_string(*length));
+    if (result != 0)
+        return result;
+    const std::string &answer = conduitManager.execPath;
+    std::memcpy(path, answer.c_str(), std::min(answer.size() + 1, PATH_TEXT_LENGTH));
+    *length = conduitManager.reportsOwnLength ? conduitManager.reportedLength : static_cast<int32_t>(answer.size());
+    return 0;
+}
+
+int32_t HOTSYNC_CALL FakeRemoveConduit(const char *creator)
+{
+    return Answer("CmRemoveConduitByCreatorID", Text(creator));
+}
+
+int32_t HOTSYNC_CALL FakeInstallCreator(const char *creator, int32_t type)
+{
+    return Answer("CmInstallCreator", Text(creator) + ", " + std::to_string(type));
+}
+
+#define FAKE_TEXT_SETTER(Name)                                              \
+    int32_t HOTSYNC_CALL Fake##Name(const char *creator, const char *value) \
+    {                                                                       \
+        return Answer(#Name, Text(creator) + ", " + Text(value));          \
+    }
+#define FAKE_NUMBER_SETTER(Name)                                         \
+    int32_t HOTSYNC_CALL Fake##Name(const char *creator, int32_t value)  \
+    {                                                                    \
+        return Answer(#Name, Text(creator) + ", " + std::to_string(value)); \
+    }
+FAKE_TEXT_SETTER(CmSetCreatorName)
+FAKE_TEXT_SETTER(CmSetCreatorDirectory)
+FAKE_TEXT_SETTER(CmSetCreatorFile)
+FAKE_TEXT_SETTER(CmSetCreatorRemote)
+FAKE_TEXT_SETTER(CmSetCreatorModule)
+FAKE_TEXT_SETTER(CmSetCreatorInfo)
+FAKE_NUMBER_SETTER(CmSetCreatorPriority)
+FAKE_NUMBER_SETTER(CmSetCreatorIntegrate)
+
+// --- HotSync API ---
+
+int32_t HOTSYNC_CALL FakeCheckApiStatus()
+{
+    FakeHotSyncManager &manager = Fake().hotSync;
+    Fake().calls.push_back("HsCheckApiStatus()");
+    if (manager.changePending && manager.checksLeft > 0 && --manager.checksLeft == 0) {
+        manager.running = !manager.running;
+        manager.changePending = false;
+    }
+    return manager.running ? 0 : -1;
+}
+
+int32_t HOTSYNC_CALL FakeGetSyncStatus(uint32_t *status)
+{
+    const FakeHotSyncManager &manager = Fake().hotSync;
+    Fake().calls.push_back("HsGetSyncStatus()");
+    if (manager.syncStatusWritten)
+        *status = manager.syncStatusWord;
+    return manager.syncStatusResult;
+}
+
+int32_t HOTSYNC_CALL FakeSetAppStatus(int32_t request, uint32_t flags)
+{
+    FakeHotSyncManager &manager = Fake().hotSync;
+    Fake().calls.push_back("HsSetAppStatus(" + std::to_string(request) + ", " + std::to_string(flags) + ")");
+    bool changes = (request == 0 && manager.running) || (request == 1 && !manager.running);
+    if (changes && !manager.changePending) {
+        manager.changePending = true;
+        manager.checksLeft = request == 0 ? manager.checksToClose : manager.checksToStart;
+    }
+    return 0;
+}
+
+EntryPoint Served(FakeLibraryKind kind, const std::string &name)
+{
+    static const std::map<std::string, EntryPoint> conduitManager = {
+        {"CmGetHotSyncExecPath", reinterpret_cast<EntryPoint>(&FakeGetHotSyncExecPath)},
+        {"CmRemoveConduitByCreatorID", reinterpret_cast<EntryPoint>(&FakeRemoveConduit)},
+        {"CmInstallCreator", reinterpret_cast<EntryPoint>(&FakeInstallCreator)},
+        {"CmSetCreatorName", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorName)},
+        {"CmSetCreatorDirectory", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorDirectory)},
+        {"CmSetCreatorFile", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorFile)},
+        {"CmSetCreatorRemote", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorRemote)},
+        {"CmSetCreatorModule", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorModule)},
+        {"CmSetCreatorPriority", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorPriority)},
+        {"CmSetCreatorInfo", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorInfo)},
+        {"CmSetCreatorIntegrate", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorIntegrate)},
+    };
+    static const std::map<std::string, EntryPoint> hotSyncApi = {
+        {"HsCheckApiStatus", reinterpret_cast<EntryPoint>(&FakeCheckApiStatus)},
+        {"HsGetSyncStatus", reinterpret_cast<EntryPoint>(&FakeGetSyncStatus)},
+        {"HsSetAppStatus", reinterpret_cast<EntryPoint>(&FakeSetAppStatus)},
+    };
+    const auto &served = kind == FakeLibraryKind::ConduitManager ? conduitManager : hotSyncApi;
+    auto found = served.find(name);
+    return found == served.end() ? nullptr : found->second;
+}
+
+// Handles stand for paths: the same path gives the same handle, as LoadLibraryA does.
+std::vector<std::string> &LoadedPaths()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+LibraryHandle HandleOf(const std::string &path)
+{
+    std::vector<std::string> &paths = LoadedPaths();
+    size_t index = 0;
+    while (index < paths.size() && paths[index] != path)
+        ++index;
+    if (index == paths.size())
+        paths.push_back(path);
+    return reinterpret_cast<LibraryHandle>(static_cast<uintptr_t>(0x1000 + index));
+}
+
+const std::string &PathOf(LibraryHandle library)
+{
+    return LoadedPaths().at(reinterpret_cast<uintptr_t>(library) - 0x1000);
+}
+
+} // namespace
+
+LibraryHandle FakeHandleOf(const std::string &path)
+{
+    return HandleOf(path);
+}
+
+LibraryHandle LoadLibraryAtPath(const char *path)
+{
+    Fake().calls.push_back("load " + Text(path));
+    if (Fake().libraryFiles.count(path) == 0)
+        return nullptr;
+    ++Fake().references[path];
+    return HandleOf(path);
+}
+
+EntryPoint ResolveEntryPoint(LibraryHandle library, const char *name)
+{
+    const std::string &path = PathOf(library);
+    Fake().calls.push_back("resolve " + path + " " + name);
+    if (Fake().missingEntryPoints.count(name) != 0)
+        return nullptr;
+    return Served(Fake().libraryFiles.at(path), name);
+}
+
+void ReleaseLibrary(LibraryHandle library)
+{
+    const std::string &path = PathOf(library);
+    Fake().calls.push_back("release " + path);
+    --Fake().references[path];
+}
+
+bool ReadCurrentDirectory(PathText &directory)
+{
+    const std::string &current = Fake().currentDirectory;
+    if (!Fake().currentDirectoryReadable || current.size() > PATH_TEXT_LENGTH)
+        return false;
+    std::memcpy(directory, current.c_str(), current.size() + 1);
+    return true;
+}
+
+bool PathEntryExists(const char *path)
+{
+    Fake().calls.push_back("exists " + Text(path));
+    return Fake().existingPaths.count(path) != 0;
+}
+
+void PauseMilliseconds(uint32_t milliseconds)
+{
+    Fake().calls.push_back("pause " + std::to_string(milliseconds));
+}
+
+WindowHandle FocusedWindow()
+{
+    return Fake().focusedWindow;
+}
+
+void ShowMessageBox(WindowHandle owner, const char *text, const char *caption, uint32_t style)
+{
+    Fake().calls.push_back("box " + Text(text));
+    Fake().boxes.push_back(FakeBox{owner, Text(text), Text(caption), style});
+}

@@ -1,0 +1,76 @@
+// A scriptable operating system for unit tests: it serves libraries, entry
+// points, a current directory and files that a test sets up, plays the
+// HotSync Manager and the Conduit Manager, and records every call in order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/operating_system.h"
+
+enum class FakeLibraryKind { ConduitManager, HotSyncApi };
+
+struct FakeBox {
+    WindowHandle owner;
+    std::string text;
+    std::string caption;
+    uint32_t style;
+};
+
+struct FakeHotSyncManager {
+    bool running = false;
+    // Checks after a request until the state changes; negative: it never does.
+    int checksToClose = 1;
+    int checksToStart = 1;
+    int32_t syncStatusResult = 0;
+    bool syncStatusWritten = true;
+    uint32_t syncStatusWord = 0;
+    // Internal: the change under way and the checks it still takes.
+    bool changePending = false;
+    int checksLeft = 0;
+};
+
+struct FakeConduitManager {
+    // What CmGetHotSyncExecPath writes: at most the 260 characters it is
+    // allowed, terminated only if it fits.
+    std::string execPath;
+    // The length it reports; by default the length of execPath.
+    bool reportsOwnLength = false;
+    int32_t reportedLength = 0;
+    // Results by entry point name; 0 for any name not listed.
+    std::map<std::string, int32_t> results;
+};
+
+struct FakeOperatingSystem {
+    std::string currentDirectory = "/installer";
+    bool currentDirectoryReadable = true;
+    std::set<std::string> existingPaths;
+    std::map<std::string, FakeLibraryKind> libraryFiles;
+    std::set<std::string> missingEntryPoints;
+    WindowHandle focusedWindow = nullptr;
+    FakeConduitManager conduitManager;
+    FakeHotSyncManager hotSync;
+
+    // What happened, in order: "load <path>", "release <path>",
+    // "resolve <path> <name>", "exists <path>", "pause <ms>", entry point
+    // calls such as "CmInstallCreator(Qzvk, 1)", and "box <text>".
+    std::vector<std::string> calls;
+    std::vector<FakeBox> boxes;
+    std::map<std::string, int> references;
+};
+
+FakeOperatingSystem &Fake();
+void ResetFake();
+
+// The recorded calls that begin with one of the prefixes, in order.
+std::vector<std::string> CallsStartingWith(std::initializer_list<std::string> prefixes);
+size_t CountCalls(const std::string &call);
+
+// The handle the fake gives for a path, without loading it.
+LibraryHandle FakeHandleOf(const std::string &path);
+
+// A test path written with '/' in the platform's own separator.
+std::string NativePath(std::string path);

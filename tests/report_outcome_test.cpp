@@ -1,0 +1,85 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "cli/report_outcome.h"
+#include "fake_operating_system.h"
+
+namespace {
+
+struct CodeAndMessage {
+    OutcomeCode code;
+    const char *message;
+};
+
+const CodeAndMessage KNOWN_CODES[] = {
+    {-1000, "Error: Unknown Conduit Manager error!\n"},
+    {-1001, "Error: Conduit Manager, index out of range!\n"},
+    {-1002, "Error: Conduit Manager, unable to delete conduit!\n"},
+    {-1003, "Error: Conduit Manager, conduit not previously installed!\n"},
+    {-1004, "Error: Conduit Manager, out of memory!\n"},
+    {-1005, "Error: Conduit Manager, creator id already in use!\n"},
+    {-1006, "Error: Conduit Manager, unable to access registry!\n"},
+    {-1007, "Error: Conduit Manager, unable to create conduit!\n"},
+    {-1008, "Error: Conduit Manager, unable to set conduit value!\n"},
+    {-1009, "Error: Conduit Manager, invalid handle passed!\n"},
+    {-1010, "Error: Conduit Manager, buffer too small!\n"},
+    {-1011, "Error: Conduit Manager, value not found!\n"},
+    {-1012, "Error: Conduit Manager, invalid creator id!\n"},
+    {-1013, "Error: Conduit Manager, invalid pointer passed!\n"},
+    {-1014, "Error: Conduit Manager, unable to install conduit!\n"},
+    {-1015, "Error: Conduit Manager, invalid conduit type!\n"},
+    {-1016, "Error: Conduit Manager, invalid COM port type!\n"},
+    {-1017, "Error: Conduit Manager, function no longer supported!\n"},
+    {-1201, "Error: CondMgr.dll not included with installer!\n"},
+    {-1202, "Error: invalid CondMgr.dll!\n"},
+    {-1203, "Error: HSAPI.dll not found!\n"},
+    {-1204, "Error: conduit dll not found!\n"},
+    {-1205, "Error: HotSync in progress!\n"},
+};
+
+TEST(OutcomeMessage, EveryKnownCodeHasItsOwnMessage)
+{
+    for (const CodeAndMessage &known : KNOWN_CODES)
+        EXPECT_STREQ(OutcomeMessage(known.code), known.message) << "code " << known.code;
+}
+
+TEST(OutcomeMessage, CodesOutsideTheTableAreUnknown)
+{
+    for (OutcomeCode code : {1, 5, -1, -999, -1018, -1200, -1206, INT32_MAX, INT32_MIN})
+        EXPECT_STREQ(OutcomeMessage(code), "Unknown error occurred!\n") << "code " << code;
+}
+
+TEST(ReportOutcome, SuccessShowsNoBox)
+{
+    ResetFake();
+    ReportOutcome(0);
+    EXPECT_TRUE(Fake().boxes.empty());
+}
+
+TEST(ReportOutcome, FailureShowsOneWarningBoxOwnedByTheFocusedWindow)
+{
+    ResetFake();
+    int focused = 0;
+    Fake().focusedWindow = &focused;
+    ReportOutcome(-1204);
+    ASSERT_EQ(Fake().boxes.size(), 1u);
+    const FakeBox &box = Fake().boxes[0];
+    EXPECT_EQ(box.owner, &focused);
+    EXPECT_EQ(box.text, "Error: conduit dll not found!\n");
+    EXPECT_EQ(box.caption, "ZevaRiva.dll");
+    EXPECT_EQ(box.style, 0x30u);
+}
+
+TEST(ReportOutcome, BoxWithoutFocusHasNoOwnerAndKeepsItsCaption)
+{
+    ResetFake();
+    ReportOutcome(7);
+    ASSERT_EQ(Fake().boxes.size(), 1u);
+    EXPECT_EQ(Fake().boxes[0].owner, nullptr);
+    EXPECT_EQ(Fake().boxes[0].text, "Unknown error occurred!\n");
+    EXPECT_EQ(Fake().boxes[0].caption, "ZevaRiva.dll");
+}
+
+} // namespace

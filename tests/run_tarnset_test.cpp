@@ -1,0 +1,120 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "cli/run_tarnset.h"
+#include "hotsync_scene.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct RunResult {
+    int exitStatus;
+    std::string output;
+};
+
+RunResult RunTool(std::vector<std::string> arguments)
+{
+    std::vector<const char *> argv{"tarnset"};
+    for (const std::string &argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    int exitStatus = RunTarnset(static_cast<int>(argv.size() - 1), argv.data());
+    std::fflush(stdout);
+    return RunResult{exitStatus, testing::internal::GetCapturedStdout()};
+}
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const FakeBox &box : Fake().boxes)
+        texts.push_back(box.text);
+    return texts;
+}
+
+using RunTarnsetTest = HotSyncSceneTest;
+
+TEST_F(RunTarnsetTest, WrongArgumentCountPrintsUsageOnly)
+{
+    for (auto arguments : {std::vector<std::string>{}, std::vector<std::string>{"/u", "x"}}) {
+        SetUpHotSyncScene();
+        RunResult result = RunTool(arguments);
+        EXPECT_EQ(result.exitStatus, -1);
+        EXPECT_EQ(result.output, "Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\n"
+                                 "Usage uninstall:\n  TARNSET /u\n");
+        EXPECT_THAT(Fake().calls, IsEmpty());
+    }
+}
+
+TEST_F(RunTarnsetTest, UninstallReportsRemovalEvenWhenNothingWasRegistered)
+{
+    for (int32_t removal : {0, -1003}) {
+        SetUpHotSyncScene();
+        Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = removal;
+        RunResult result = RunTool({"/u"});
+        EXPECT_EQ(result.exitStatus, 0) << removal;
+        EXPECT_EQ(result.output, "Conduit Tarnvale uninstalled\n") << removal;
+        EXPECT_THAT(Fake().boxes, IsEmpty()) << removal;
+        EXPECT_THAT(CallsStartingWith({"CmInstall"}), IsEmpty()) << removal;
+    }
+}
+
+TEST_F(RunTarnsetTest, InstallRemovesTheOldRegistrationThenPrintsOneLine)
+{
+    RunResult result = RunTool({CONDUIT_DIR});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "Conduit Tarnvale installed sucessfully\n");
+    EXPECT_THAT(CallsStartingWith({"CmRemove", "CmInstall", "CmSetCreatorName"}),
+                ElementsAre("CmRemoveConduitByCreatorID(Qzvk)", "CmInstallCreator(Qzvk, 1)",
+                            "CmSetCreatorName(Qzvk, " + CONDUIT_DLL + ")"));
+    EXPECT_THAT(Fake().boxes, IsEmpty());
+}
+
+TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
+{
+    struct Case {
+        const char *what;
+        const char *argument;
+        void (*arrange)();
+        const char *box;
+    } cases[] = {
+        {"uninstall while synchronising", "/u", [] { Fake().hotSync.syncStatusWord = 1; },
+         "Error: HotSync in progress!\n"},
+        {"install without CondMgr.dll", "/conduit", [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
+         "Error: CondMgr.dll not included with installer!\n"},
+        {"install with a failing setter", "/conduit",
+         [] { Fake().conduitManager.results["CmSetCreatorRemote"] = -1008; },
+         "Error: Conduit Manager, unable to set conduit value!\n"},
+        {"removal fails in install mode", "/conduit",
+         [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = -1002; },
+         "Error: Conduit Manager, unable to delete conduit!\n"},
+    };
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
+        example.arrange();
+        RunResult result = RunTool({NativePath(example.argument)});
+        EXPECT_EQ(result.exitStatus, 1) << example.what;
+        EXPECT_EQ(result.output, "") << example.what;
+        EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
+    }
+    EXPECT_THAT(CallsStartingWith({"CmInstall"}), IsEmpty()) << "no install after a failed removal";
+}
+
+TEST_F(RunTarnsetTest, MissingDllLeavesTheRegistrationAndTheManagerAlone)
+{
+    for (const char *argument : {"/elsewhere", "/U", "-u"}) {
+        SetUpHotSyncScene();
+        RunResult result = RunTool({argument});
+        EXPECT_EQ(result.exitStatus, 1) << argument;
+        EXPECT_EQ(result.output, "") << argument;
+        EXPECT_THAT(BoxTexts(), ElementsAre("Error: conduit dll not found!\n")) << argument;
+        EXPECT_THAT(CallsStartingWith({"load", "Cm", "Hs"}), IsEmpty()) << argument;
+        EXPECT_TRUE(Fake().hotSync.running) << argument;
+    }
+}
+
+} // namespace
