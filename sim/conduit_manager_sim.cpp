@@ -1,0 +1,150 @@
+// The simulated Conduit Manager (CondMgr.dll): registrations by creator ID.
+#include <cstring>
+
+#include "platform/hotsync_entry_points.h"
+#include "sim_service.h"
+
+namespace {
+
+constexpr int32_t CM_ERR_BUFFER_TOO_SMALL = -1010;
+constexpr int32_t CM_ERR_NOT_INSTALLED = -1003;
+constexpr int32_t CM_ERR_ALREADY_INSTALLED = -1005;
+constexpr int32_t CM_ERR_SET_VALUE = -1008;
+constexpr int32_t CM_ERR_INVALID_CREATOR = -1012;
+constexpr int32_t CM_ERR_INVALID_POINTER = -1013;
+constexpr int32_t CM_ERR_INVALID_TYPE = -1015;
+
+// Four printable characters that cannot break the state file's sections.
+bool IsValidCreator(const char *creator)
+{
+    if (creator == nullptr || std::strlen(creator) != 4)
+        return false;
+    for (const char *character = creator; *character != '\0'; ++character)
+        if (*character < 0x21 || *character > 0x7e || *character == ']')
+            return false;
+    return true;
+}
+
+bool IsStorable(const char *value)
+{
+    return std::strpbrk(value, "\r\n") == nullptr;
+}
+
+int32_t StoreValue(const char *function, const char *creator, const char *key, const char *value,
+                   const std::string &shown)
+{
+    return ServeSimCall(function, Quoted(creator) + ", " + shown, CM_ERR_REGISTRY,
+                        [&](SimState &state, bool &changed) -> int32_t {
+                            if (creator == nullptr || value == nullptr)
+                                return CM_ERR_INVALID_POINTER;
+                            auto registration = state.registrations.find(creator);
+                            if (registration == state.registrations.end())
+                                return CM_ERR_NOT_INSTALLED;
+                            if (!IsStorable(value))
+                                return CM_ERR_SET_VALUE;
+                            registration->second.values[key] = value;
+                            changed = true;
+                            return 0;
+                        });
+}
+
+int32_t StoreText(const char *function, const char *creator, const char *key, const char *value)
+{
+    return StoreValue(function, creator, key, value, Quoted(value));
+}
+
+int32_t StoreNumber(const char *function, const char *creator, const char *key, int32_t value)
+{
+    const std::string text = std::to_string(value);
+    return StoreValue(function, creator, key, text.c_str(), text);
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t HOTSYNC_CALL CmGetHotSyncExecPath(char *path, int32_t *length)
+{
+    return ServeSimCall("CmGetHotSyncExecPath", length ? std::to_string(*length) : "NULL", CM_ERR_REGISTRY,
+                        [&](SimState &, bool &) -> int32_t {
+                            if (path == nullptr || length == nullptr)
+                                return CM_ERR_INVALID_POINTER;
+                            const std::string exec = SimPath(std::getenv(SIM_DIRECTORY_VARIABLE), "HotSync.exe");
+                            if (*length < 0 || exec.size() >= static_cast<size_t>(*length))
+                                return CM_ERR_BUFFER_TOO_SMALL;
+                            std::memcpy(path, exec.c_str(), exec.size() + 1);
+                            *length = static_cast<int32_t>(exec.size());
+                            return 0;
+                        });
+}
+
+int32_t HOTSYNC_CALL CmRemoveConduitByCreatorID(const char *creator)
+{
+    return ServeSimCall("CmRemoveConduitByCreatorID", Quoted(creator), CM_ERR_REGISTRY,
+                        [&](SimState &state, bool &changed) -> int32_t {
+                            if (!IsValidCreator(creator))
+                                return CM_ERR_INVALID_CREATOR;
+                            if (state.registrations.erase(creator) == 0)
+                                return CM_ERR_NOT_INSTALLED;
+                            changed = true;
+                            return 0;
+                        });
+}
+
+int32_t HOTSYNC_CALL CmInstallCreator(const char *creator, int32_t type)
+{
+    return ServeSimCall("CmInstallCreator", Quoted(creator) + ", " + std::to_string(type), CM_ERR_REGISTRY,
+                        [&](SimState &state, bool &changed) -> int32_t {
+                            if (!IsValidCreator(creator))
+                                return CM_ERR_INVALID_CREATOR;
+                            if (type < 0 || type > 1)
+                                return CM_ERR_INVALID_TYPE;
+                            if (state.registrations.count(creator) != 0)
+                                return CM_ERR_ALREADY_INSTALLED;
+                            state.registrations[creator].conduitType = type;
+                            changed = true;
+                            return 0;
+                        });
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorName(const char *creator, const char *value)
+{
+    return StoreText("CmSetCreatorName", creator, "name", value);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorDirectory(const char *creator, const char *value)
+{
+    return StoreText("CmSetCreatorDirectory", creator, "directory", value);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorFile(const char *creator, const char *value)
+{
+    return StoreText("CmSetCreatorFile", creator, "file", value);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorRemote(const char *creator, const char *value)
+{
+    return StoreText("CmSetCreatorRemote", creator, "remote", value);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorModule(const char *creator, const char *value)
+{
+    return StoreText("CmSetCreatorModule", creator, "module", value);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorPriority(const char *creator, int32_t priority)
+{
+    return StoreNumber("CmSetCreatorPriority", creator, "priority", priority);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorInfo(const char *creator, const char *value)
+{
+    return StoreText("CmSetCreatorInfo", creator, "info", value);
+}
+
+int32_t HOTSYNC_CALL CmSetCreatorIntegrate(const char *creator, int32_t value)
+{
+    return StoreNumber("CmSetCreatorIntegrate", creator, "integrate", value);
+}
+
+} // extern "C"

@@ -1,0 +1,79 @@
+// The simulated HotSync API (HsApi.dll): a HotSync Manager that runs or not,
+// may be synchronising, and takes a set number of checks to close or start.
+#include "platform/hotsync_entry_points.h"
+#include "sim_service.h"
+
+namespace {
+
+constexpr int32_t HS_ERR_UNAVAILABLE = -1;
+constexpr int32_t HS_NOT_RUNNING = 1;
+constexpr int32_t HS_REQUEST_CLOSE = 0;
+constexpr int32_t HS_REQUEST_START = 1;
+constexpr uint32_t HS_SYNC_IN_PROGRESS = 1;
+
+// A pending close or start takes effect once its checks are used up.
+void AdvancePendingChange(SimState &state, bool &changed)
+{
+    if (state.pending == "none")
+        return;
+    changed = true;
+    if (--state.pendingChecks > 0)
+        return;
+    state.running = state.pending == "start";
+    state.pending = "none";
+    state.pendingChecks = 0;
+}
+
+void BeginChange(SimState &state, const char *change, int checks)
+{
+    state.pending = change;
+    state.pendingChecks = checks;
+    if (checks <= 0) {
+        state.running = state.pending == "start";
+        state.pending = "none";
+        state.pendingChecks = 0;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t HOTSYNC_CALL HsCheckApiStatus(void)
+{
+    return ServeSimCall("HsCheckApiStatus", "", HS_ERR_UNAVAILABLE, [](SimState &state, bool &changed) -> int32_t {
+        AdvancePendingChange(state, changed);
+        return state.running ? 0 : HS_NOT_RUNNING;
+    });
+}
+
+int32_t HOTSYNC_CALL HsGetSyncStatus(uint32_t *status)
+{
+    return ServeSimCall("HsGetSyncStatus", status ? "status" : "NULL", HS_ERR_UNAVAILABLE,
+                        [&](SimState &state, bool &) -> int32_t {
+                            if (status == nullptr)
+                                return HS_ERR_UNAVAILABLE;
+                            if (!state.running)
+                                return HS_NOT_RUNNING;
+                            *status = state.syncing ? HS_SYNC_IN_PROGRESS : 0;
+                            return 0;
+                        });
+}
+
+int32_t HOTSYNC_CALL HsSetAppStatus(int32_t request, uint32_t flags)
+{
+    return ServeSimCall("HsSetAppStatus", std::to_string(request) + ", " + std::to_string(flags), HS_ERR_UNAVAILABLE,
+                        [&](SimState &state, bool &changed) -> int32_t {
+                            if (request != HS_REQUEST_CLOSE && request != HS_REQUEST_START)
+                                return HS_ERR_UNAVAILABLE;
+                            bool wantRunning = request == HS_REQUEST_START;
+                            if (state.pending != "none" || state.running == wantRunning)
+                                return 0;
+                            BeginChange(state, wantRunning ? "start" : "close",
+                                        wantRunning ? state.startChecks : state.closeChecks);
+                            changed = true;
+                            return 0;
+                        });
+}
+
+} // extern "C"
