@@ -1,0 +1,51 @@
+# Helpers for end-to-end cases: a fresh simulated HotSync install and an
+# installer folder per case, a run of the real tool, and checks that say
+# what differed. Expects HOTSYNC_SIM (the hotsync-sim program) to be set.
+
+fail() {
+    printf 'FAIL: %s\n' "$*" >&2
+    exit 1
+}
+
+expect_eq() { # actual expected what
+    [ "$1" == "$2" ] || fail "$3: expected $(printf '%q' "$2"), got $(printf '%q' "$1")"
+}
+
+expect_contains() { # text part what
+    [[ "$1" == *"$2"* ]] || fail "$3: $(printf '%q' "$2") not in $(printf '%q' "$1")"
+}
+
+expect_not_contains() { # text part what
+    [[ "$1" != *"$2"* ]] || fail "$3: $(printf '%q' "$2") unexpectedly in $(printf '%q' "$1")"
+}
+
+# A simulated HotSync install in $HOTSYNC and an installer folder in
+# $INSTALLER holding the installer's CondMgr.dll and the conduit DLL.
+new_scene() {
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-e2e.XXXXXX")
+    trap 'rm -rf "$WORK"' EXIT
+    HOTSYNC=$WORK/HotSync
+    INSTALLER=$WORK/installer
+    sim create "$HOTSYNC" >/dev/null
+    mkdir -p "$INSTALLER"
+    cp "$HOTSYNC/CondMgr.dll" "$INSTALLER/CondMgr.dll"
+    : >"$INSTALLER/TarnvaleSync.dll"
+}
+
+sim() {
+    "$HOTSYNC_SIM" "$@" || fail "hotsync-sim $*"
+}
+
+# The stored registration of a creator, one "key=value" line each, as the
+# simulated Conduit Manager keeps it; empty when there is none.
+registration_of() {
+    sed -n "/^\[conduit $1\]\$/,/^\$/{/^\[/d;/^\$/d;p}" "$HOTSYNC/hotsync-state.txt"
+}
+
+manager_state() {
+    sed -n 's/^manager.running=//p' "$HOTSYNC/hotsync-state.txt"
+}
+
+journal() {
+    cat "$HOTSYNC/hotsync-journal.log" 2>/dev/null || true
+}

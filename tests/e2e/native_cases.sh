@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# End-to-end cases for the native build: the real tarnset process against the
+# simulated HotSync platform. Usage: native_cases.sh CASE
+# Needs TARNSET and HOTSYNC_SIM. The warning box is a line on standard error.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+
+# Runs tarnset from the installer folder; sets STATUS, OUT and ERR.
+run_tarnset() {
+    local output_file=$WORK/stdout error_file=$WORK/stderr
+    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 120 "$TARNSET" "$@") >"$output_file" 2>"$error_file"
+    STATUS=$?
+    OUT=$(cat "$output_file"; echo x)
+    OUT=${OUT%x}
+    ERR=$(cat "$error_file"; echo x)
+    ERR=${ERR%x}
+}
+
+expect_run() { # status stdout stderr
+    expect_eq "$STATUS" "$1" "exit status"
+    expect_eq "$OUT" "$2" "standard output"
+    expect_eq "$ERR" "$3" "standard error"
+}
+
+INSTALLED_LINE=$'Conduit Tarnvale installed sucessfully\n'
+UNINSTALLED_LINE=$'Conduit Tarnvale uninstalled\n'
+
+case_usage() {
+    new_scene
+    local usage=$'Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\nUsage uninstall:\n  TARNSET /u\n'
+    run_tarnset
+    expect_run 255 "$usage" ""
+    run_tarnset /u extra
+    expect_run 255 "$usage" ""
+    expect_eq "$(journal)" "" "no library was called"
+}
+
+case_install_over_earlier_registration() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    run_tarnset "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_eq "$(registration_of Qzvk)" "type=1
+directory=Tarnvale
+file=TarnvaleData.csv
+info=
+integrate=0
+module=Tarnvale
+name=$INSTALLER/TarnvaleSync.dll
+priority=2
+remote=TarnvaleData" "stored registration"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+    expect_contains "$(journal)" 'CmRemoveConduitByCreatorID("Qzvk") = 0' "earlier registration removed"
+}
+
+case_name_is_stored_as_typed() {
+    new_scene
+    run_tarnset ./
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_contains "$(registration_of Qzvk)" "name=.//TarnvaleSync.dll" "relative name with doubled separator"
+}
+
+case_uninstall() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+}
+
+case_synchronisation_in_progress() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    sim set "$HOTSYNC" syncing
+    for argument in /u "$INSTALLER"; do
+        run_tarnset "$argument"
+        expect_run 1 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
+    done
+    expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration untouched"
+    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+    expect_eq "$(manager_state)" 1 "HotSync Manager left running"
+}
+
+case_directory_without_dll_keeps_registration() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    run_tarnset "$WORK/mistyped"
+    expect_run 1 "" $'ZevaRiva.dll: Error: conduit dll not found!\n'
+    expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration kept"
+    expect_eq "$(journal)" "" "no library was called"
+}
+
+case_condmgr_missing_from_installer() {
+    new_scene
+    rm "$INSTALLER/CondMgr.dll"
+    run_tarnset "$INSTALLER"
+    expect_run 1 "" $'ZevaRiva.dll: Error: CondMgr.dll not included with installer!\n'
+}
+
+case_manager_running_or_not() {
+    new_scene
+    sim set "$HOTSYNC" stopped
+    run_tarnset "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_eq "$(manager_state)" 0 "a stopped manager stays stopped"
+    expect_not_contains "$(journal)" "HsSetAppStatus" "nothing requested"
+
+    sim set "$HOTSYNC" running
+    sim set "$HOTSYNC" close-checks 2
+    sim set "$HOTSYNC" start-checks 2
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+    expect_eq "$(manager_state)" 1 "a running manager is running again"
+    local order
+    order=$(journal | grep -o -E 'HsSetAppStatus\([01], 0\)|CmRemoveConduitByCreatorID' | tr '\n' ' ')
+    expect_contains "$order" "HsSetAppStatus(0, 0) CmRemoveConduitByCreatorID HsSetAppStatus(1, 0)" \
+        "removal happens while the manager is closed"
+}
+
+case_hotsync_copy_preferred() {
+    new_scene
+    run_tarnset "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_contains "$(journal)" "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy answers"
+    expect_contains "$(journal)" "$INSTALLER/CondMgr.dll CmGetHotSyncExecPath" "installer copy asked first"
+    expect_not_contains "$(journal)" "$INSTALLER/CondMgr.dll CmInstallCreator" "installer copy not used"
+
+    rm "$HOTSYNC/CondMgr.dll" "$HOTSYNC/hotsync-journal.log"
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+    expect_contains "$(journal)" "$INSTALLER/CondMgr.dll CmRemoveConduitByCreatorID" "installer copy answers"
+}
+
+case_hsapi_only_in_installer() {
+    new_scene
+    mv "$HOTSYNC/HsApi.dll" "$INSTALLER/HsApi.dll"
+    run_tarnset "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_contains "$(journal)" "$INSTALLER/HsApi.dll HsSetAppStatus(0, 0)" "installer's HsApi.dll used"
+    rm "$INSTALLER/HsApi.dll"
+    run_tarnset /u
+    expect_run 1 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
+}
+
+case_failing_setter() {
+    new_scene
+    sim fail "$HOTSYNC" CmSetCreatorRemote -1008
+    run_tarnset "$INSTALLER"
+    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to set conduit value!\n'
+    expect_eq "$(registration_of Qzvk)" "type=1
+directory=Tarnvale
+file=TarnvaleData.csv
+name=$INSTALLER/TarnvaleSync.dll" "values stored before the failing setter"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+}
+
+case_unreadable_state() {
+    new_scene
+    echo "this is not a state file" >>"$HOTSYNC/hotsync-state.txt"
+    run_tarnset /u
+    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+    expect_contains "$(cat "$HOTSYNC/hotsync-state.txt")" "this is not a state file" "state not reset"
+}
+
+"case_$1"
+echo "PASS: $1"
