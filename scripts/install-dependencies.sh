@@ -4,6 +4,9 @@
 set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev)
+# The Windows build and its tests under Wine on a virtual display. wine64
+# stands in where this kernel cannot run 32-bit programs.
+windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick)
 
 missing_packages() {
     local package
@@ -26,4 +29,11 @@ install_missing() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
-install_missing "${native_packages[@]}"
+# wine32 is an i386 package.
+enable_i386() {
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    as_root dpkg --add-architecture i386
+}
+
+enable_i386
+install_missing "${native_packages[@]}" "${windows_packages[@]}"

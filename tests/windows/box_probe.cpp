@@ -1,0 +1,134 @@
+// Test helper run under Wine beside tarnset.exe: waits for the message box with
+// the given caption and describes it through the window system, as a user would
+// see it: its text, its icon and its buttons. Exit status 1 if none appears.
+//   box_probe <caption> <seconds to wait>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct BoxContents {
+    std::string text;
+    std::string icon = "none";
+    std::string buttons;
+};
+
+constexpr int ICON_SIZE = 32;
+
+// A 32x32 image, drawn by `paint` on a fresh canvas, as raw pixels.
+template <typename Paint>
+std::string Pixels(Paint paint)
+{
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), ICON_SIZE, -ICON_SIZE, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void *bits = nullptr;
+    HDC canvas = CreateCompatibleDC(nullptr);
+    HBITMAP image = CreateDIBSection(canvas, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(canvas, image);
+    std::string pixels;
+    if (bits != nullptr && paint(canvas)) {
+        GdiFlush();
+        pixels.assign(static_cast<const char *>(bits), ICON_SIZE * ICON_SIZE * 4);
+    }
+    SelectObject(canvas, previous);
+    DeleteObject(image);
+    DeleteDC(canvas);
+    return pixels;
+}
+
+// Icon handles of another process cannot be drawn here, so the icon is read
+// off the screen and compared with the system icons drawn on the same ground.
+std::string IconName(HWND iconControl)
+{
+    RECT place;
+    GetWindowRect(iconControl, &place);
+    HDC screen = GetDC(nullptr);
+    const COLORREF ground = GetPixel(screen, place.left, place.top);
+    const std::string shown = Pixels([&](HDC canvas) {
+        return BitBlt(canvas, 0, 0, ICON_SIZE, ICON_SIZE, screen, place.left, place.top, SRCCOPY) != 0;
+    });
+    ReleaseDC(nullptr, screen);
+    const struct {
+        LPCSTR id;
+        const char *name;
+    } known[] = {{IDI_EXCLAMATION, "exclamation"}, {IDI_HAND, "hand"}, {IDI_QUESTION, "question"},
+                 {IDI_ASTERISK, "asterisk"}};
+    for (const auto &candidate : known) {
+        const std::string drawn = Pixels([&](HDC canvas) {
+            RECT all{0, 0, ICON_SIZE, ICON_SIZE};
+            HBRUSH brush = CreateSolidBrush(ground);
+            FillRect(canvas, &all, brush);
+            DeleteObject(brush);
+            return DrawIconEx(canvas, 0, 0, LoadIconA(nullptr, candidate.id), ICON_SIZE, ICON_SIZE, 0, nullptr,
+                              DI_NORMAL) != 0;
+        });
+        if (!shown.empty() && shown == drawn)
+            return candidate.name;
+    }
+    return "other";
+}
+
+BOOL CALLBACK DescribeControl(HWND control, LPARAM contentsAddress)
+{
+    BoxContents &contents = *reinterpret_cast<BoxContents *>(contentsAddress);
+    char className[64] = "";
+    WCHAR wideText[512] = L"";
+    char text[1024] = "";
+    GetClassNameA(control, className, sizeof className);
+    InternalGetWindowText(control, wideText, 512);
+    WideCharToMultiByte(CP_ACP, 0, wideText, -1, text, sizeof text, nullptr, nullptr);
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (_stricmp(className, "Button") == 0 && (style & WS_VISIBLE)) {
+        contents.buttons += contents.buttons.empty() ? "" : ",";
+        contents.buttons += text;
+    } else if (_stricmp(className, "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
+        contents.icon = IconName(control);
+    } else if (_stricmp(className, "Static") == 0) {
+        contents.text += text;
+    }
+    return TRUE;
+}
+
+std::string Escaped(const std::string &text)
+{
+    std::string escaped;
+    for (char character : text)
+        escaped += character == '\n' ? std::string("\\n") : character == '\r' ? std::string("\\r") : std::string(1, character);
+    return escaped;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: box_probe <caption> <seconds to wait>\n", stderr);
+        return 2;
+    }
+    HWND box = nullptr;
+    for (int tries = std::atoi(argv[2]) * 10; box == nullptr && tries > 0; --tries) {
+        box = FindWindowA("#32770", argv[1]);
+        if (box == nullptr)
+            Sleep(100);
+    }
+    if (box == nullptr) {
+        std::printf("no box captioned %s\n", argv[1]);
+        return 1;
+    }
+    // A box just found may not be painted yet: look again until its icon shows.
+    BoxContents contents;
+    for (int tries = 30; tries > 0; --tries) {
+        contents = BoxContents{};
+        EnumChildWindows(box, DescribeControl, reinterpret_cast<LPARAM>(&contents));
+        if (IsWindowVisible(box) && contents.icon != "other" && contents.icon != "none")
+            break;
+        Sleep(100);
+    }
+    std::printf("text: %s\nicon: %s\nbuttons: %s\n", Escaped(contents.text).c_str(), contents.icon.c_str(),
+                contents.buttons.c_str());
+    return 0;
+}

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# End-to-end cases for the Windows build under Wine: tarnset.exe and the
+# simulated platform's Windows DLLs, with the real warning box on an Xvfb
+# display. Usage: wine_cases.sh CASE
+# Needs WINE_SESSION_FILE (from wine_session.sh), WINDOWS_BUILD (the build
+# folder with tarnset.exe, sim/ and box_probe.exe) and ARTEFACT_DIR.
+set -uo pipefail
+source "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck disable=SC1090
+source "$WINE_SESSION_FILE"
+
+HOTSYNC_SIM="$(dirname "$0")/wine_hotsync_sim.sh"
+export HOTSYNC_SIM WINDOWS_BUILD
+TARNSET_EXE=$WINDOWS_BUILD/tarnset.exe
+CAPTION=ZevaRiva.dll
+
+# Z: is the Linux root in every Wine prefix.
+windows_path() {
+    local path=${1//\//\\}
+    echo "Z:$path"
+}
+
+# Standard output with the Windows line ends made plain.
+read_output() {
+    local text
+    text=$(tr -d '\r' <"$1"; echo x)
+    echo -n "${text%x}"
+}
+
+start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/trace
+    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 120 "$WINE" "$TARNSET_EXE" "$@") >"$WORK/stdout" 2>"$WORK/trace" &
+    TARNSET_PID=$!
+}
+
+finish_tarnset() {
+    wait "$TARNSET_PID"
+    STATUS=$?
+    OUT=$(read_output "$WORK/stdout"; echo x)
+    OUT=${OUT%x}
+}
+
+# A run that must end without a box.
+run_tarnset() {
+    start_tarnset "$@"
+    finish_tarnset
+    expect_not_contains "$(cat "$WORK/trace")" "trace:msgbox" "no warning box"
+}
+
+# A run that must show the box with `message`: check it as it stands on the
+# screen, dismiss it as a user would, then let the run end.
+run_tarnset_with_box() { # message arguments...
+    local message=$1 window
+    shift
+    start_tarnset "$@"
+    BOX=$(timeout 60 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 30 | tr -d '\r')
+    if [ -z "$BOX" ] || [[ "$BOX" == "no box"* ]]; then
+        kill "$TARNSET_PID" 2>/dev/null
+        fail "no box captioned $CAPTION appeared"
+    fi
+    window=$(timeout 30 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$")
+    [ -n "$window" ] || fail "the box has no X window"
+    if [ ! -e "$ARTEFACT_DIR/warning-box.png" ]; then
+        mkdir -p "$ARTEFACT_DIR"
+        import -window "$window" "$ARTEFACT_DIR/warning-box.png"
+    fi
+    xdotool windowfocus --sync "$window" key Return
+    finish_tarnset
+    local escaped=${message//$'\n'/\\n}
+    expect_eq "$BOX" "text: $escaped
+icon: exclamation
+buttons: OK" "the box as shown"
+    expect_contains "$(cat "$WORK/trace")" "MSGBOX_OnInit L\"$escaped\"" "message box trace"
+}
+
+USAGE=$'Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\nUsage uninstall:\n  TARNSET /u\n'
+INSTALLED_LINE=$'Conduit Tarnvale installed sucessfully\n'
+UNINSTALLED_LINE=$'Conduit Tarnvale uninstalled\n'
+
+case_usage() {
+    new_scene
+    run_tarnset
+    expect_eq "$STATUS" 255 "exit status (-1)"
+    expect_eq "$OUT" "$USAGE" "usage text"
+    run_tarnset /u two
+    expect_eq "$STATUS" 255 "exit status (-1)"
+}
+
+case_install_and_uninstall() {
+    new_scene
+    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    local directory
+    directory=$(windows_path "$INSTALLER")
+    run_tarnset "$directory"
+    expect_eq "$STATUS" 0 "exit status"
+    expect_eq "$OUT" "$INSTALLED_LINE" "standard output"
+    expect_eq "$(registration_of Qzvk | tr -d '\r')" "type=1
+directory=Tarnvale
+file=TarnvaleData.csv
+info=
+integrate=0
+module=Tarnvale
+name=$directory\\TarnvaleSync.dll
+priority=2
+remote=TarnvaleData" "stored registration"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+
+    run_tarnset "$directory\\"
+    expect_contains "$(registration_of Qzvk)" "name=$directory\\\\TarnvaleSync.dll" "name exactly as typed"
+
+    run_tarnset /u
+    expect_eq "$STATUS" 0 "exit status"
+    expect_eq "$OUT" "$UNINSTALLED_LINE" "standard output"
+    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+}
+
+case_directory_without_dll() {
+    new_scene
+    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    run_tarnset_with_box $'Error: conduit dll not found!\n' "$(windows_path "$WORK/mistyped")"
+    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$OUT" "" "standard output"
+    expect_eq "$(registration_of Qzvk | tr -d '\r')" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "registration kept"
+}
+
+case_condmgr_missing_from_installer() {
+    new_scene
+    rm "$INSTALLER/CondMgr.dll"
+    run_tarnset_with_box $'Error: CondMgr.dll not included with installer!\n' /u
+    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$OUT" "" "standard output"
+}
+
+case_hotsync_copy_preferred() {
+    new_scene
+    run_tarnset "$(windows_path "$INSTALLER")"
+    expect_eq "$STATUS" 0 "exit status"
+    local journal_text
+    journal_text=$(journal | tr -d '\r')
+    expect_contains "$journal_text" "$(windows_path "$HOTSYNC")\\CondMgr.dll CmInstallCreator" "HotSync copy answers"
+    expect_contains "$journal_text" "$(windows_path "$INSTALLER")\\CondMgr.dll CmGetHotSyncExecPath" \
+        "installer copy asked first"
+}
+
+case_synchronisation_in_progress() {
+    new_scene
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_tarnset_with_box $'Error: HotSync in progress!\n' /u
+    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$OUT" "" "standard output"
+    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+}
+
+"case_$1"
+echo "PASS: $1"

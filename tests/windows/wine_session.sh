@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# One Wine session for a test run: an Xvfb display where message boxes really
+# appear, and a private Wine prefix in a temporary folder, set up once.
+#   wine_session.sh start|stop SESSION_FILE
+# Needs WINE, the Wine loader to use (wine for 32-bit programs, or the path
+# of wine64). `start` writes the session's variables to SESSION_FILE.
+set -euo pipefail
+
+action=$1
+session_file=$2
+
+wineserver_for() {
+    if [[ "$WINE" == *wine64 ]] && [ -x /usr/lib/wine/wineserver64 ]; then
+        echo /usr/lib/wine/wineserver64
+    else
+        command -v wineserver
+    fi
+}
+
+free_display() {
+    local number
+    for number in $(seq 90 199); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || { echo "$number"; return; }
+    done
+    echo "no free X display number" >&2
+    return 1
+}
+
+start() {
+    local display work
+    display=$(free_display)
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-wine.XXXXXX")
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    local xvfb_pid=$!
+    for _ in $(seq 100); do
+        DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
+
+    cat >"$session_file" <<VARIABLES
+export DISPLAY=:$display
+export WINEPREFIX=$work/prefix
+export WINEARCH=$([[ "$WINE" == *wine64 ]] && echo win64 || echo win32)
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+export WINE=$WINE
+export WINELOADER=$( [[ "$WINE" == *wine64 ]] && echo "$WINE" || echo "")
+export WINESERVER=$(wineserver_for)
+SESSION_WORK=$work
+SESSION_XVFB_PID=$xvfb_pid
+VARIABLES
+    [ -n "$(sed -n 's/^export WINELOADER=//p' "$session_file")" ] || sed -i '/^export WINELOADER=/d' "$session_file"
+    # shellcheck disable=SC1090
+    source "$session_file"
+    mkdir -p "$WINEPREFIX"
+    # One server for the whole run keeps every later start quick.
+    "$WINESERVER" -p </dev/null >"$work/wineserver.log" 2>&1
+    # Without Mono and Gecko overrides wineboot would offer to download them.
+    timeout 300 "$WINE" wineboot --init >"$work/wineboot.log" 2>&1
+    echo "Wine session ready: display $DISPLAY, prefix $WINEPREFIX"
+}
+
+stop() {
+    [ -f "$session_file" ] || return 0
+    # shellcheck disable=SC1090
+    source "$session_file"
+    "$WINESERVER" -k 2>/dev/null || true
+    kill "$SESSION_XVFB_PID" 2>/dev/null || true
+    rm -rf "$SESSION_WORK" "$session_file"
+}
+
+"$action"
