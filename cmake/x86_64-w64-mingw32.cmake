@@ -1,21 +1,5 @@
-# Cross build for 64-bit Windows with Debian's MinGW-w64; tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Nothing but the system's own DLLs at run time: the compiler's runtime is linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# The Wine loader that runs this target's programs: wine64 itself, since
-# the wine wrapper prefers the 32-bit loader.
+# 64-bit Windows: the same sources, for Wine where 32-bit programs cannot run.
+# wine64 is named itself, since the wine wrapper prefers the 32-bit loader.
+set(MINGW_ARCH x86_64)
 set(TARNSET_WINE /usr/lib/wine/wine64)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNSET_WINE})
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -78,25 +78,25 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
 {
     struct Case {
         const char *what;
-        const char *argument;
+        std::string argument;
         void (*arrange)();
         const char *box;
     } cases[] = {
         {"uninstall while synchronising", "/u", [] { Fake().hotSync.syncStatusWord = 1; },
          "Error: HotSync in progress!\n"},
-        {"install without CondMgr.dll", "/conduit", [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
+        {"install without CondMgr.dll", CONDUIT_DIR, [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
          "Error: CondMgr.dll not included with installer!\n"},
-        {"install with a failing setter", "/conduit",
+        {"install with a failing setter", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmSetCreatorRemote"] = -1008; },
          "Error: Conduit Manager, unable to set conduit value!\n"},
-        {"removal fails in install mode", "/conduit",
+        {"removal fails in install mode", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = -1002; },
          "Error: Conduit Manager, unable to delete conduit!\n"},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
         example.arrange();
-        RunResult result = RunTool({NativePath(example.argument)});
+        RunResult result = RunTool({example.argument});
         EXPECT_EQ(result.exitStatus, 1) << example.what;
         EXPECT_EQ(result.output, "") << example.what;
         EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
