@@ -9,12 +9,13 @@ set -euo pipefail
 action=$1
 session_file=$2
 
+# The server itself: Debian's wineserver wrapper adds options of its own.
 wineserver_for() {
-    if [[ "$WINE" == *wine64 ]] && [ -x /usr/lib/wine/wineserver64 ]; then
-        echo /usr/lib/wine/wineserver64
-    else
-        command -v wineserver
-    fi
+    local server
+    for server in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver32; do
+        [ -x "$server" ] && { echo "$server"; return; }
+    done
+    command -v wineserver
 }
 
 free_display() {
