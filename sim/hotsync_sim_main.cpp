@@ -120,15 +120,16 @@ std::string ApplySetting(SimState &state, const std::vector<std::string> &words)
 {
     const std::string &setting = words[0];
     if (words.size() == 1) {
-        if (setting == "running" || setting == "stopped")
+        if (setting == "running" || setting == "stopped") {
             state.running = setting == "running";
-        else if (setting == "syncing" || setting == "idle")
+            state.pending = "none";
+        } else if (setting == "syncing" || setting == "idle") {
             state.syncing = setting == "syncing";
-        else if (setting == "journal-on" || setting == "journal-off")
+        } else if (setting == "journal-on" || setting == "journal-off") {
             state.journal = setting == "journal-on";
-        else
+        } else {
             return "unknown setting '" + setting + "'";
-        state.pending = "none";
+        }
         return "";
     }
     long long checks = 0;
@@ -205,7 +206,7 @@ int Journal(const std::string &directory)
 {
     std::ifstream in(SimPath(directory, SIM_JOURNAL_FILE), std::ios::binary);
     if (!in || in.peek() == std::ifstream::traits_type::eof()) {
-        std::cout << "(no library calls recorded)\n";
+        std::cout << "(no library calls recorded; \"set DIR journal-on\" starts recording)\n";
         return 0;
     }
     std::cout << in.rdbuf();

@@ -21,7 +21,7 @@ struct SimState {
     // A close or start under way, and the checks it still takes.
     std::string pending = "none";
     int pendingChecks = 0;
-    bool journal = true;
+    bool journal = false;
     // Entry point name -> the code it answers instead of doing its work.
     std::map<std::string, int32_t> failures;
     std::map<std::string, SimRegistration> registrations;

@@ -27,6 +27,7 @@ new_scene() {
     HOTSYNC=$WORK/HotSync
     INSTALLER=$WORK/installer
     sim create "$HOTSYNC" >/dev/null
+    sim set "$HOTSYNC" journal-on
     mkdir -p "$INSTALLER"
     cp "$HOTSYNC/CondMgr.dll" "$INSTALLER/CondMgr.dll"
     : >"$INSTALLER/TarnvaleSync.dll"
