@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh >/dev/null
+scripts/install-dependencies.sh native >/dev/null
 cmake --preset native >/dev/null
 cmake --build --preset native >/dev/null
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this
 # Debian 12 machine lacks. Run as root (or with sudo available).
+#   install-dependencies.sh [native]   native: only what the native build needs
 set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev)
@@ -35,5 +36,9 @@ enable_i386() {
     as_root dpkg --add-architecture i386
 }
 
-enable_i386
-install_missing "${native_packages[@]}" "${windows_packages[@]}"
+if [ "${1:-}" = native ]; then
+    install_missing "${native_packages[@]}"
+else
+    enable_i386
+    install_missing "${native_packages[@]}" "${windows_packages[@]}"
+fi
