@@ -18,26 +18,18 @@ wineserver_for() {
     command -v wineserver
 }
 
-free_display() {
-    local number
-    for number in $(seq 90 199); do
-        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || { echo "$number"; return; }
-    done
-    echo "no free X display number" >&2
-    return 1
-}
-
 start() {
-    local display work
-    display=$(free_display)
+    local display="" work
     work=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-wine.XXXXXX")
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it is ready.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     local xvfb_pid=$!
     for _ in $(seq 100); do
-        DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+        display=$(tr -dc '0-9' <"$work/display")
+        [ -n "$display" ] && break
         sleep 0.1
     done
-    DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
+    [ -n "$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
 
     cat >"$session_file" <<VARIABLES
 export DISPLAY=:$display
