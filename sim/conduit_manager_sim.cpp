@@ -14,22 +14,6 @@ constexpr int32_t CM_ERR_INVALID_CREATOR = -1012;
 constexpr int32_t CM_ERR_INVALID_POINTER = -1013;
 constexpr int32_t CM_ERR_INVALID_TYPE = -1015;
 
-// Four printable characters that cannot break the state file's sections.
-bool IsValidCreator(const char *creator)
-{
-    if (creator == nullptr || std::strlen(creator) != 4)
-        return false;
-    for (const char *character = creator; *character != '\0'; ++character)
-        if (*character < 0x21 || *character > 0x7e || *character == ']')
-            return false;
-    return true;
-}
-
-bool IsStorable(const char *value)
-{
-    return std::strpbrk(value, "\r\n") == nullptr;
-}
-
 int32_t StoreValue(const char *function, const char *creator, const char *key, const char *value,
                    const std::string &shown)
 {
@@ -40,7 +24,7 @@ int32_t StoreValue(const char *function, const char *creator, const char *key, c
                             auto registration = state.registrations.find(creator);
                             if (registration == state.registrations.end())
                                 return CM_ERR_NOT_INSTALLED;
-                            if (!IsStorable(value))
+                            if (!IsStorableValue(value))
                                 return CM_ERR_SET_VALUE;
                             registration->second.values[key] = value;
                             changed = true;
@@ -82,7 +66,7 @@ int32_t HOTSYNC_CALL CmRemoveConduitByCreatorID(const char *creator)
 {
     return ServeSimCall("CmRemoveConduitByCreatorID", Quoted(creator), CM_ERR_REGISTRY,
                         [&](SimState &state, bool &changed) -> int32_t {
-                            if (!IsValidCreator(creator))
+                            if (!IsStorableCreator(creator))
                                 return CM_ERR_INVALID_CREATOR;
                             if (state.registrations.erase(creator) == 0)
                                 return CM_ERR_NOT_INSTALLED;
@@ -95,7 +79,7 @@ int32_t HOTSYNC_CALL CmInstallCreator(const char *creator, int32_t type)
 {
     return ServeSimCall("CmInstallCreator", Quoted(creator) + ", " + std::to_string(type), CM_ERR_REGISTRY,
                         [&](SimState &state, bool &changed) -> int32_t {
-                            if (!IsValidCreator(creator))
+                            if (!IsStorableCreator(creator))
                                 return CM_ERR_INVALID_CREATOR;
                             if (type < 0 || type > 1)
                                 return CM_ERR_INVALID_TYPE;

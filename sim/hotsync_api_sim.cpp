@@ -11,28 +11,29 @@ constexpr int32_t HS_REQUEST_CLOSE = 0;
 constexpr int32_t HS_REQUEST_START = 1;
 constexpr uint32_t HS_SYNC_IN_PROGRESS = 1;
 
+void CompletePendingChange(SimState &state)
+{
+    state.running = state.pending == "start";
+    state.pending = "none";
+    state.pendingChecks = 0;
+}
+
 // A pending close or start takes effect once its checks are used up.
 void AdvancePendingChange(SimState &state, bool &changed)
 {
     if (state.pending == "none")
         return;
     changed = true;
-    if (--state.pendingChecks > 0)
-        return;
-    state.running = state.pending == "start";
-    state.pending = "none";
-    state.pendingChecks = 0;
+    if (--state.pendingChecks <= 0)
+        CompletePendingChange(state);
 }
 
 void BeginChange(SimState &state, const char *change, int checks)
 {
     state.pending = change;
     state.pendingChecks = checks;
-    if (checks <= 0) {
-        state.running = state.pending == "start";
-        state.pending = "none";
-        state.pendingChecks = 0;
-    }
+    if (checks <= 0)
+        CompletePendingChange(state);
 }
 
 } // namespace

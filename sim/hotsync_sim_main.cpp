@@ -77,17 +77,6 @@ bool MakeDirectory(const std::string &directory)
 #endif
 }
 
-bool ParseInteger(const std::string &text, long long &number)
-{
-    try {
-        size_t used = 0;
-        number = std::stoll(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
-
 int Create(const std::string &directory)
 {
     if (!MakeDirectory(directory))
@@ -135,7 +124,7 @@ std::string ApplySetting(SimState &state, const std::vector<std::string> &words)
     long long checks = 0;
     if (words.size() != 2 || (setting != "close-checks" && setting != "start-checks"))
         return "unknown setting '" + setting + "'";
-    if (!ParseInteger(words[1], checks) || checks < 0 || checks > 1000)
+    if (!ParseSimNumber(words[1], checks) || checks < 0 || checks > 1000)
         return "checks must be a whole number from 0 to 1000, not '" + words[1] + "'";
     (setting == "close-checks" ? state.closeChecks : state.startChecks) = static_cast<int>(checks);
     return "";
@@ -215,9 +204,9 @@ int Journal(const std::string &directory)
 
 int Register(const std::string &directory, const std::string &creator, const std::string &name)
 {
-    if (creator.size() != 4 || creator.find_first_of("] \t\r\n") != std::string::npos)
+    if (!IsStorableCreator(creator.c_str()))
         return UsageError("a creator ID is four printable characters, not '" + creator + "'");
-    if (name.find_first_of("\r\n") != std::string::npos)
+    if (!IsStorableValue(name.c_str()))
         return UsageError("a name is one line");
     return Update(directory, [&](SimState &state) -> std::string {
         if (state.registrations.count(creator) != 0)
@@ -231,7 +220,7 @@ int Register(const std::string &directory, const std::string &creator, const std
 int SetFailure(const std::string &directory, const std::string &function, const std::string &code)
 {
     long long number = 0;
-    if (!ParseInteger(code, number) || number < INT32_MIN || number > INT32_MAX)
+    if (!ParseSimNumber(code, number) || number < INT32_MIN || number > INT32_MAX)
         return UsageError("a code is a whole number, not '" + code + "'");
     if (function.empty() || function.find_first_of("= \t\r\n") != std::string::npos)
         return UsageError("not a function name: '" + function + "'");

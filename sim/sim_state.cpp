@@ -1,6 +1,7 @@
 #include "sim_state.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -19,19 +20,6 @@ bool ReplaceFile(const std::string &from, const std::string &to)
 #endif
 }
 
-bool ParseNumber(const std::string &text, long long &number)
-{
-    if (text.empty())
-        return false;
-    size_t used = 0;
-    try {
-        number = std::stoll(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size();
-}
-
 bool ParseManagerLine(SimState &state, const std::string &key, const std::string &value)
 {
     long long number = 0;
@@ -39,7 +27,7 @@ bool ParseManagerLine(SimState &state, const std::string &key, const std::string
         state.pending = value;
         return value == "none" || value == "close" || value == "start";
     }
-    if (!ParseNumber(value, number))
+    if (!ParseSimNumber(value, number))
         return false;
     if (key == "manager.running")
         state.running = number != 0;
@@ -67,7 +55,7 @@ bool ParseRegistrationLine(SimRegistration &registration, const std::string &key
         return true;
     }
     long long number = 0;
-    if (!ParseNumber(value, number))
+    if (!ParseSimNumber(value, number))
         return false;
     registration.conduitType = static_cast<int32_t>(number);
     return true;
@@ -112,6 +100,34 @@ std::string Render(const SimState &state)
 std::string SimPath(const std::string &directory, const std::string &file)
 {
     return directory + SIM_SEPARATOR + file;
+}
+
+bool ParseSimNumber(const std::string &text, long long &number)
+{
+    if (text.empty())
+        return false;
+    size_t used = 0;
+    try {
+        number = std::stoll(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size();
+}
+
+bool IsStorableCreator(const char *creator)
+{
+    if (creator == nullptr || std::strlen(creator) != 4)
+        return false;
+    for (const char *character = creator; *character != '\0'; ++character)
+        if (*character < 0x21 || *character > 0x7e || *character == ']')
+            return false;
+    return true;
+}
+
+bool IsStorableValue(const char *value)
+{
+    return std::strpbrk(value, "\r\n") == nullptr;
 }
 
 bool LoadSimState(const std::string &directory, SimState &state, std::string &error)

@@ -40,6 +40,13 @@ constexpr char SIM_SEPARATOR = '/';
 
 std::string SimPath(const std::string &directory, const std::string &file);
 
+// A whole decimal number, nothing before or after it.
+bool ParseSimNumber(const std::string &text, long long &number);
+// What the state file can hold: a creator ID is four printable characters
+// that cannot close its section header; a value is one line.
+bool IsStorableCreator(const char *creator);
+bool IsStorableValue(const char *value);
+
 // False, with a reason, when the file is missing, unreadable or malformed.
 bool LoadSimState(const std::string &directory, SimState &state, std::string &error);
 // Writes a temporary file and renames it over the state: never a torn file.
