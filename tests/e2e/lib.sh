@@ -19,6 +19,11 @@ expect_not_contains() { # text part what
     [[ "$1" != *"$2"* ]] || fail "$3: $(printf '%q' "$2") unexpectedly in $(printf '%q' "$1")"
 }
 
+# Reads a whole file into the variable named, trailing newlines included.
+read_exactly() { # variable file
+    IFS= read -r -d '' "$1" <"$2" || true
+}
+
 # A simulated HotSync install in $HOTSYNC and an installer folder in
 # $INSTALLER holding the installer's CondMgr.dll and the conduit DLL.
 new_scene() {

@@ -10,10 +10,8 @@ run_tarnset() {
     local output_file=$WORK/stdout error_file=$WORK/stderr
     (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 120 "$TARNSET" "$@") >"$output_file" 2>"$error_file"
     STATUS=$?
-    OUT=$(cat "$output_file"; echo x)
-    OUT=${OUT%x}
-    ERR=$(cat "$error_file"; echo x)
-    ERR=${ERR%x}
+    read_exactly OUT "$output_file"
+    read_exactly ERR "$error_file"
 }
 
 expect_run() { # status stdout stderr

@@ -20,13 +20,6 @@ windows_path() {
     echo "Z:$path"
 }
 
-# Standard output with the Windows line ends made plain.
-read_output() {
-    local text
-    text=$(tr -d '\r' <"$1"; echo x)
-    echo -n "${text%x}"
-}
-
 start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/trace
     (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
         timeout 120 "$WINE" "$TARNSET_EXE" "$@") >"$WORK/stdout" 2>"$WORK/trace" &
@@ -36,8 +29,8 @@ start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/
 finish_tarnset() {
     wait "$TARNSET_PID"
     STATUS=$?
-    OUT=$(read_output "$WORK/stdout"; echo x)
-    OUT=${OUT%x}
+    # Standard output with the Windows line ends made plain.
+    read_exactly OUT <(tr -d '\r' <"$WORK/stdout")
 }
 
 # A run that must end without a box.
@@ -94,7 +87,7 @@ case_install_and_uninstall() {
     run_tarnset "$directory"
     expect_eq "$STATUS" 0 "exit status"
     expect_eq "$OUT" "$INSTALLED_LINE" "standard output"
-    expect_eq "$(registration_of Qzvk | tr -d '\r')" "type=1
+    expect_eq "$(registration_of Qzvk)" "type=1
 directory=Tarnvale
 file=TarnvaleData.csv
 info=
@@ -120,7 +113,7 @@ case_directory_without_dll() {
     run_tarnset_with_box $'Error: conduit dll not found!\n' "$(windows_path "$WORK/mistyped")"
     expect_eq "$STATUS" 1 "exit status"
     expect_eq "$OUT" "" "standard output"
-    expect_eq "$(registration_of Qzvk | tr -d '\r')" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "registration kept"
+    expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "registration kept"
 }
 
 case_condmgr_missing_from_installer() {
@@ -136,7 +129,7 @@ case_hotsync_copy_preferred() {
     run_tarnset "$(windows_path "$INSTALLER")"
     expect_eq "$STATUS" 0 "exit status"
     local journal_text
-    journal_text=$(journal | tr -d '\r')
+    journal_text=$(journal)
     expect_contains "$journal_text" "$(windows_path "$HOTSYNC")\\CondMgr.dll CmInstallCreator" "HotSync copy answers"
     expect_contains "$journal_text" "$(windows_path "$INSTALLER")\\CondMgr.dll CmGetHotSyncExecPath" \
         "installer copy asked first"
