@@ -31,19 +31,24 @@ start() {
     done
     [ -n "$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; return 1; }
 
+    # wine64 named itself must be told to start its own kind for helper processes.
+    local arch=win32 loader_line=""
+    if [[ "$WINE" == *wine64 ]]; then
+        arch=win64
+        loader_line="export WINELOADER=$WINE"
+    fi
     cat >"$session_file" <<VARIABLES
 export DISPLAY=:$display
 export WINEPREFIX=$work/prefix
-export WINEARCH=$([[ "$WINE" == *wine64 ]] && echo win64 || echo win32)
+export WINEARCH=$arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
 export WINE=$WINE
-export WINELOADER=$( [[ "$WINE" == *wine64 ]] && echo "$WINE" || echo "")
+$loader_line
 export WINESERVER=$(wineserver_for)
 SESSION_WORK=$work
 SESSION_XVFB_PID=$xvfb_pid
 VARIABLES
-    [ -n "$(sed -n 's/^export WINELOADER=//p' "$session_file")" ] || sed -i '/^export WINELOADER=/d' "$session_file"
     # shellcheck disable=SC1090
     source "$session_file"
     mkdir -p "$WINEPREFIX"
