@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every suite: native unit and
-# end-to-end tests, the same under the sanitizers, and the Windows build with
-# its end-to-end tests under Wine.
+# end-to-end tests, the same under the sanitizers, and the 32-bit Windows
+# build with its tests under Wine.
+#   TARNSET_SKIP_WINDOWS=1 scripts/run-all-tests.sh   skips the Windows suites on purpose
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh
+if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
+    scripts/install-dependencies.sh native
+    presets=(native sanitize)
+else
+    scripts/install-dependencies.sh
+    presets=(native sanitize windows-x86)
+fi
 
-for preset in native sanitize windows-x86; do
+for preset in "${presets[@]}"; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
 done
 
 ctest --preset native
 ctest --preset sanitize
-ctest --preset windows-x86 -L static
 
-# Wine runs 32-bit Windows programs only where the kernel runs 32-bit Linux
-# ones; where it cannot, the same Windows sources are proven as a 64-bit build.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    ctest --preset windows-x86 -L wine
-else
-    echo "This kernel cannot run 32-bit programs, so 32-bit Wine cannot start:"
-    echo "the Wine tests run on the 64-bit Windows build instead."
-    cmake --preset windows-x64
-    cmake --build --preset windows-x64
-    ctest --preset windows-x64
+if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
+    echo "SKIPPED on request (TARNSET_SKIP_WINDOWS=1): the Windows build and its tests under Wine."
+    exit 0
 fi
+
+ctest --preset windows-x86 -L static
+# The product is the 32-bit exe: its Wine suite runs, or the run fails.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "32-bit Wine cannot start on this machine, so the windows-x86 tests cannot run." >&2
+    exit 1
+fi
+ctest --preset windows-x86 -L wine
+echo "windows-x86: the Wine tests ran on the 32-bit build."

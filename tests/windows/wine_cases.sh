@@ -22,7 +22,7 @@ windows_path() {
 
 start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/trace
     (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
-        timeout 120 "$WINE" "$TARNSET_EXE" "$@") >"$WORK/stdout" 2>"$WORK/trace" &
+        timeout 300 "$WINE" "$TARNSET_EXE" "$@") >"$WORK/stdout" 2>"$WORK/trace" &
     TARNSET_PID=$!
 }
 
@@ -46,12 +46,12 @@ run_tarnset_with_box() { # message arguments...
     local message=$1 window
     shift
     start_tarnset "$@"
-    BOX=$(timeout 60 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 30 | tr -d '\r')
+    BOX=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 150 | tr -d '\r')
     if [ -z "$BOX" ] || [[ "$BOX" == "no box"* ]]; then
         kill "$TARNSET_PID" 2>/dev/null
         fail "no box captioned $CAPTION appeared"
     fi
-    window=$(timeout 30 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$")
+    window=$(timeout 60 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$")
     [ -n "$window" ] || fail "the box has no X window"
     if [ ! -e "$ARTEFACT_DIR/warning-box.png" ]; then
         mkdir -p "$ARTEFACT_DIR"

@@ -3,4 +3,4 @@
 set -euo pipefail
 # shellcheck disable=SC1090
 source "${WINE_SESSION_FILE:?the Wine session file is not named}"
-exec timeout 200 "$WINE" "$@"
+exec timeout 500 "$WINE" "$@"

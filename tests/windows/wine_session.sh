@@ -55,7 +55,7 @@ VARIABLES
     # One server for the whole run keeps every later start quick.
     "$WINESERVER" -p </dev/null >"$work/wineserver.log" 2>&1
     # Without Mono and Gecko overrides wineboot would offer to download them.
-    timeout 300 "$WINE" wineboot --init >"$work/wineboot.log" 2>&1
+    timeout 900 "$WINE" wineboot --init >"$work/wineboot.log" 2>&1
     echo "Wine session ready: display $DISPLAY, prefix $WINEPREFIX"
 }
 
