@@ -43,6 +43,23 @@ int32_t StoreNumber(const char *function, const char *creator, const char *key, 
     return StoreValue(function, creator, key, text.c_str(), text);
 }
 
+// Writes the executable path into a buffer of `length` bytes as the chosen
+// answer says; only "normal" is what a well-behaved library does.
+void AnswerExecPath(const std::string &answer, const std::string &exec, char *path, int32_t &length)
+{
+    if (answer == "unterminated") {
+        std::memset(path, 'x', static_cast<size_t>(length));
+        std::memcpy(path, exec.data(), exec.size());
+        return;
+    }
+    std::memcpy(path, exec.data(), exec.size() + (answer == "partial" ? 0 : 1));
+    length = static_cast<int32_t>(exec.size());
+    if (answer == "claims-5000")
+        length = 5000;
+    else if (answer == "claims-minus-1")
+        length = -1;
+}
+
 } // namespace
 
 extern "C" {
@@ -50,14 +67,13 @@ extern "C" {
 int32_t HOTSYNC_CALL CmGetHotSyncExecPath(char *path, int32_t *length)
 {
     return ServeSimCall("CmGetHotSyncExecPath", length ? std::to_string(*length) : "NULL", CM_ERR_REGISTRY,
-                        [&](SimState &, bool &) -> int32_t {
+                        [&](SimState &state, bool &) -> int32_t {
                             if (path == nullptr || length == nullptr)
                                 return CM_ERR_INVALID_POINTER;
                             const std::string exec = SimPath(std::getenv(SIM_DIRECTORY_VARIABLE), "HotSync.exe");
                             if (*length < 0 || exec.size() >= static_cast<size_t>(*length))
                                 return CM_ERR_BUFFER_TOO_SMALL;
-                            std::memcpy(path, exec.c_str(), exec.size() + 1);
-                            *length = static_cast<int32_t>(exec.size());
+                            AnswerExecPath(state.execPathAnswer, exec, path, *length);
                             return 0;
                         });
 }

@@ -21,7 +21,7 @@ void CompletePendingChange(SimState &state)
 // A pending close or start takes effect once its checks are used up.
 void AdvancePendingChange(SimState &state, bool &changed)
 {
-    if (state.pending == "none")
+    if (state.pending == "none" || state.pendingChecks == SIM_CHECKS_NEVER)
         return;
     changed = true;
     if (--state.pendingChecks <= 0)
@@ -32,7 +32,7 @@ void BeginChange(SimState &state, const char *change, int checks)
 {
     state.pending = change;
     state.pendingChecks = checks;
-    if (checks <= 0)
+    if (checks == 0)
         CompletePendingChange(state);
 }
 
@@ -56,7 +56,9 @@ int32_t HOTSYNC_CALL HsGetSyncStatus(uint32_t *status)
                                 return HS_ERR_UNAVAILABLE;
                             if (!state.running)
                                 return HS_NOT_RUNNING;
-                            *status = state.syncing ? HS_SYNC_IN_PROGRESS : 0;
+                            // A misbehaving library may answer without writing the word.
+                            if (state.syncStatusWritten)
+                                *status = state.syncing ? HS_SYNC_IN_PROGRESS : 0;
                             return 0;
                         });
 }

@@ -1,38 +1,53 @@
 // hotsync-sim: creates a simulated HotSync install and shows or changes its state.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <direct.h>
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "sim_lock.h"
+#include "sim_report.h"
 #include "sim_state.h"
 
 namespace {
 
-const char USAGE[] =
-    "Usage: hotsync-sim COMMAND DIR [ARGUMENTS]\n"
-    "  create DIR                       make DIR a simulated HotSync install: its CondMgr.dll,\n"
-    "                                   HsApi.dll and state (manager running and idle)\n"
-    "  set DIR running|stopped          start or stop the HotSync Manager\n"
-    "  set DIR syncing|idle             a synchronisation in progress, or none\n"
-    "  set DIR close-checks|start-checks N\n"
-    "                                   checks a close or start takes after the request\n"
-    "  set DIR journal-on|journal-off   record every library call, or stop recording\n"
-    "  fail DIR FUNCTION CODE           make a library call answer CODE (0 clears it)\n"
-    "  register DIR CREATOR NAME        add a registration, as an earlier install would\n"
-    "  show DIR                         the HotSync Manager and the registrations\n"
-    "  journal DIR                      the recorded library calls\n"
-    "The simulated libraries find DIR through the environment variable HOTSYNC_SIM_DIR.\n";
+struct Command {
+    const char *name;
+    const char *usage;
+    const char *help;
+};
+
+constexpr Command COMMANDS[] = {
+    {"create", "create DIR [--reset]",
+     "make DIR a simulated HotSync install: its CondMgr.dll, HsApi.dll and state\n"
+     "(manager running and idle); --reset starts an existing one afresh"},
+    {"set", "set DIR SETTING [VALUE]",
+     "running|stopped, syncing|idle, journal-on|journal-off,\n"
+     "close-checks N|never, start-checks N|never (checks a close or start takes, N 0 to 1000),\n"
+     "exec-path normal|unterminated|partial|claims-5000|claims-minus-1,\n"
+     "sync-status written|unwritten (how the libraries misbehave)"},
+    {"fail", "fail DIR FUNCTION CODE", "make a library entry point answer CODE (0 clears it)"},
+    {"register", "register DIR CREATOR NAME", "add a registration, as an earlier install would"},
+    {"show", "show DIR", "the HotSync Manager, the journal's state and the registrations"},
+    {"journal", "journal DIR", "the recorded library calls"},
+};
+
+std::string FullUsage()
+{
+    std::string text = "Usage: hotsync-sim COMMAND DIR [ARGUMENTS]\n";
+    for (const Command &command : COMMANDS) {
+        text += std::string("  ") + command.usage + "\n";
+        std::string help = command.help;
+        for (size_t start = 0; start < help.size();) {
+            size_t end = help.find('\n', start);
+            end = end == std::string::npos ? help.size() : end;
+            text += "      " + help.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    return text + "The simulated libraries find DIR through the environment variable HOTSYNC_SIM_DIR.\n";
+}
 
 int Fail(const std::string &message)
 {
@@ -40,214 +55,233 @@ int Fail(const std::string &message)
     return 1;
 }
 
-int UsageError(const std::string &message)
+// An argument error: what is wrong, and how that command is called.
+int UsageError(const std::string &command, const std::string &message)
 {
-    std::cerr << "hotsync-sim: " << message << "\n\n" << USAGE;
+    for (const Command &known : COMMANDS)
+        if (command == known.name) {
+            std::cerr << "hotsync-sim: " << message << "\nUsage: hotsync-sim " << known.usage << "\n";
+            return 2;
+        }
+    std::cerr << "hotsync-sim: " << message << "\n\n" << FullUsage();
     return 2;
 }
 
-std::string ProgramDirectory()
-{
-    char path[4096] = "";
-#ifdef _WIN32
-    GetModuleFileNameA(nullptr, path, sizeof path - 1);
-#else
-    if (readlink("/proc/self/exe", path, sizeof path - 1) < 0)
-        return ".";
-#endif
-    std::string text = path;
-    size_t separator = text.find_last_of(SIM_SEPARATOR);
-    return separator == std::string::npos ? "." : text.substr(0, separator);
-}
+using Change = std::function<std::string(SimState &state)>;
 
-bool CopyFile(const std::string &from, const std::string &to)
+// Under the install's lock: load the state, let `change` alter it, save it.
+// `change` returns a problem that leaves the state as it was.
+int Update(const std::string &directory, const Change &change)
 {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    return in && out;
-}
-
-bool MakeDirectory(const std::string &directory)
-{
-#ifdef _WIN32
-    return _mkdir(directory.c_str()) == 0 || errno == EEXIST;
-#else
-    return mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST;
-#endif
-}
-
-int Create(const std::string &directory)
-{
-    if (!MakeDirectory(directory))
-        return Fail("cannot create directory " + directory);
-    for (const char *library : {"CondMgr.dll", "HsApi.dll"})
-        if (!CopyFile(SimPath(ProgramDirectory(), library), SimPath(directory, library)))
-            return Fail(std::string("cannot copy ") + library + " from " + ProgramDirectory());
-    std::string error;
-    if (!SaveSimState(directory, SimState{}, error))
-        return Fail(error);
-    std::cout << "Simulated HotSync install created in " << directory << "\n";
-    return 0;
-}
-
-// Loads the state, lets `change` alter it, saves it.
-template <typename Change>
-int Update(const std::string &directory, Change change)
-{
+    SimStateLock lock;
     SimState state;
     std::string error;
-    if (!LoadSimState(directory, state, error))
+    if (!lock.Acquire(directory, error) || !LoadSimState(directory, state, error))
         return Fail(error);
     std::string problem = change(state);
     if (!problem.empty())
-        return UsageError(problem);
+        return Fail(problem);
     return SaveSimState(directory, state, error) ? 0 : Fail(error);
 }
 
-std::string ApplySetting(SimState &state, const std::vector<std::string> &words)
+// The lock lives beside the state, so a folder without one is named as such
+// first. The state is not opened outside the lock: on Windows an open file
+// cannot be replaced, and a writer would fail.
+bool HoldsInstall(const std::string &directory, std::string &error)
 {
-    const std::string &setting = words[0];
-    if (words.size() == 1) {
-        if (setting == "running" || setting == "stopped") {
-            state.running = setting == "running";
-            state.pending = "none";
-        } else if (setting == "syncing" || setting == "idle") {
-            state.syncing = setting == "syncing";
-        } else if (setting == "journal-on" || setting == "journal-off") {
-            state.journal = setting == "journal-on";
-        } else {
-            return "unknown setting '" + setting + "'";
-        }
-        return "";
-    }
-    long long checks = 0;
-    if (words.size() != 2 || (setting != "close-checks" && setting != "start-checks"))
-        return "unknown setting '" + setting + "'";
-    if (!ParseSimNumber(words[1], checks) || checks < 0 || checks > 1000)
-        return "checks must be a whole number from 0 to 1000, not '" + words[1] + "'";
-    (setting == "close-checks" ? state.closeChecks : state.startChecks) = static_cast<int>(checks);
+    const std::string path = SimPath(directory, SIM_STATE_FILE);
+    std::string content;
+    if (FileExists(path) || ReadWholeFile(path, content, error))
+        return true;
+    error = "no simulated HotSync install in " + directory + " (" + error + ")";
+    return false;
+}
+
+int UpdateInstall(const std::string &directory, const Change &change)
+{
+    std::string error;
+    return HoldsInstall(directory, error) ? Update(directory, change) : Fail(error);
+}
+
+std::string ParseChecks(const std::string &setting, const std::vector<std::string> &words, Change &change)
+{
+    long long checks = SIM_CHECKS_NEVER;
+    if (words.size() != 2)
+        return setting + " needs one value: a number of checks from 0 to 1000, or never";
+    if (words[1] != "never" && !ParseSimNumber(words[1], 0, SIM_MAX_CHECKS, checks))
+        return setting + " takes a number of checks from 0 to 1000, or never, not '" + words[1] + "'";
+    const bool close = setting == "close-checks";
+    change = [close, checks](SimState &state) {
+        (close ? state.closeChecks : state.startChecks) = static_cast<int>(checks);
+        return std::string();
+    };
     return "";
 }
 
-std::string Checks(int count)
+std::string ParseChoiceSetting(const std::string &setting, const std::vector<std::string> &words, Change &change)
 {
-    return std::to_string(count) + (count == 1 ? " check" : " checks");
+    if (words.size() != 2)
+        return setting + " needs one value";
+    const std::string value = words[1];
+    if (setting == "exec-path" && IsExecPathAnswer(value))
+        change = [value](SimState &state) { return state.execPathAnswer = value, std::string(); };
+    else if (setting == "sync-status" && (value == "written" || value == "unwritten"))
+        change = [value](SimState &state) { return state.syncStatusWritten = value == "written", std::string(); };
+    else
+        return "'" + value + "' is not a value of " + setting;
+    return "";
 }
 
-std::string ManagerLine(const SimState &state)
+// A setting's words, turned into the change it makes; a problem if they are not one.
+std::string ParseSetting(const std::vector<std::string> &words, Change &change)
 {
-    return std::string("HotSync Manager: ") + (state.running ? "running" : "stopped") + ", " +
-           (state.syncing ? "synchronising" : "idle") + " (closes after " + Checks(state.closeChecks) +
-           ", starts after " + Checks(state.startChecks) + ")";
+    const std::string setting = words.empty() ? "" : words[0];
+    if (setting == "close-checks" || setting == "start-checks")
+        return ParseChecks(setting, words, change);
+    if (setting == "exec-path" || setting == "sync-status")
+        return ParseChoiceSetting(setting, words, change);
+    if (words.size() != 1)
+        return words.empty() ? "a setting is needed" : "unknown setting '" + setting + "' or too many values";
+    if (setting == "running" || setting == "stopped")
+        change = [setting](SimState &state) {
+            state.running = setting == "running";
+            state.pending = "none";
+            state.pendingChecks = 0;
+            return std::string();
+        };
+    else if (setting == "syncing" || setting == "idle")
+        change = [setting](SimState &state) { return state.syncing = setting == "syncing", std::string(); };
+    else if (setting == "journal-on" || setting == "journal-off")
+        change = [setting](SimState &state) { return state.journal = setting == "journal-on", std::string(); };
+    else
+        return "unknown setting '" + setting + "'";
+    return "";
 }
 
-void PrintTable(const std::vector<std::vector<std::string>> &rows)
+int Set(const std::string &directory, const std::vector<std::string> &words)
 {
-    std::vector<size_t> widths(rows[0].size(), 0);
-    for (const auto &row : rows)
-        for (size_t column = 0; column < row.size(); ++column)
-            widths[column] = std::max(widths[column], row[column].size());
-    for (const auto &row : rows) {
-        std::string line;
-        for (size_t column = 0; column < row.size(); ++column)
-            line += row[column] + std::string(widths[column] - row[column].size() + 2, ' ');
-        std::cout << line.substr(0, line.find_last_not_of(' ') + 1) << "\n";
-    }
+    Change change;
+    std::string problem = ParseSetting(words, change);
+    return problem.empty() ? UpdateInstall(directory, change) : UsageError("set", problem);
 }
 
-std::string Shown(const SimRegistration &registration, const char *key)
+int SetFailure(const std::string &directory, const std::vector<std::string> &words)
 {
-    auto value = registration.values.find(key);
-    if (value == registration.values.end())
-        return "-";
-    return value->second.empty() ? "\"\"" : value->second;
+    if (words.size() != 2)
+        return UsageError("fail", "fail needs a function and a code");
+    const std::string function = words[0];
+    long long code = 0;
+    if (!IsSimEntryPoint(function))
+        return UsageError("fail", "'" + function + "' is no entry point of CondMgr.dll or HsApi.dll");
+    if (!ParseSimNumber(words[1], INT32_MIN, INT32_MAX, code))
+        return UsageError("fail", "a code is a 32-bit whole number, not '" + words[1] + "'");
+    return UpdateInstall(directory, [&](SimState &state) {
+        if (code == 0)
+            state.failures.erase(function);
+        else
+            state.failures[function] = static_cast<int32_t>(code);
+        return std::string();
+    });
 }
 
-int Show(const std::string &directory)
+int Register(const std::string &directory, const std::vector<std::string> &words)
 {
-    SimState state;
-    std::string error;
-    if (!LoadSimState(directory, state, error))
-        return Fail(error);
-    std::cout << ManagerLine(state) << "\n";
-    for (const auto &failure : state.failures)
-        std::cout << "Scripted failure: " << failure.first << " answers " << failure.second << "\n";
-    if (state.registrations.empty()) {
-        std::cout << "Registered conduits: none\n";
-        return 0;
-    }
-    const char *keys[] = {"name", "directory", "file", "remote", "module", "priority", "info", "integrate"};
-    std::vector<std::vector<std::string>> rows{
-        {"CREATOR", "TYPE", "NAME", "DIRECTORY", "FILE", "REMOTE", "MODULE", "PRIORITY", "INFO", "INTEGRATE"}};
-    for (const auto &entry : state.registrations) {
-        std::vector<std::string> row{entry.first, std::to_string(entry.second.conduitType)};
-        for (const char *key : keys)
-            row.push_back(Shown(entry.second, key));
-        rows.push_back(row);
-    }
-    std::cout << "Registered conduits: " << state.registrations.size() << "\n";
-    PrintTable(rows);
-    return 0;
-}
-
-int Journal(const std::string &directory)
-{
-    std::ifstream in(SimPath(directory, SIM_JOURNAL_FILE), std::ios::binary);
-    if (!in || in.peek() == std::ifstream::traits_type::eof()) {
-        std::cout << "(no library calls recorded; \"set DIR journal-on\" starts recording)\n";
-        return 0;
-    }
-    std::cout << in.rdbuf();
-    return 0;
-}
-
-int Register(const std::string &directory, const std::string &creator, const std::string &name)
-{
+    if (words.size() != 2)
+        return UsageError("register", "register needs a creator ID and a name");
+    const std::string creator = words[0], name = words[1];
     if (!IsStorableCreator(creator.c_str()))
-        return UsageError("a creator ID is four printable characters, not '" + creator + "'");
+        return UsageError("register", "a creator ID is four printable characters, not '" + creator + "'");
     if (!IsStorableValue(name.c_str()))
-        return UsageError("a name is one line");
-    return Update(directory, [&](SimState &state) -> std::string {
+        return UsageError("register", "a name is one line");
+    return UpdateInstall(directory, [&](SimState &state) -> std::string {
         if (state.registrations.count(creator) != 0)
-            return "creator " + creator + " is already registered";
+            return "creator " + creator + " is already registered in " + directory;
         state.registrations[creator].conduitType = 1;
         state.registrations[creator].values["name"] = name;
         return "";
     });
 }
 
-int SetFailure(const std::string &directory, const std::string &function, const std::string &code)
+int Show(const std::string &directory, const std::vector<std::string> &words)
 {
-    long long number = 0;
-    if (!ParseSimNumber(code, number) || number < INT32_MIN || number > INT32_MAX)
-        return UsageError("a code is a whole number, not '" + code + "'");
-    if (function.empty() || function.find_first_of("= \t\r\n") != std::string::npos)
-        return UsageError("not a function name: '" + function + "'");
-    return Update(directory, [&](SimState &state) -> std::string {
-        if (number == 0)
-            state.failures.erase(function);
-        else
-            state.failures[function] = static_cast<int32_t>(number);
-        return "";
-    });
+    if (!words.empty())
+        return UsageError("show", "show takes nothing after the directory");
+    std::string error;
+    if (!HoldsInstall(directory, error))
+        return Fail(error);
+    SimStateLock lock;
+    SimState state;
+    if (!lock.Acquire(directory, error) || !LoadSimState(directory, state, error))
+        return Fail(error);
+    std::cout << DescribeSimState(state);
+    return 0;
+}
+
+int Journal(const std::string &directory, const std::vector<std::string> &words)
+{
+    if (!words.empty())
+        return UsageError("journal", "journal takes nothing after the directory");
+    std::string error, content;
+    if (!HoldsInstall(directory, error))
+        return Fail(error);
+    const std::string path = SimPath(directory, SIM_JOURNAL_FILE);
+    SimStateLock lock;
+    if (!lock.Acquire(directory, error))
+        return Fail(error);
+    if (FileExists(path) && !ReadWholeFile(path, content, error))
+        return Fail(error);
+    std::cout << (content.empty() ? "(no library calls recorded; \"set DIR journal-on\" starts recording)\n" : content);
+    return 0;
+}
+
+// Copies a library beside the state in one step, so a process that has the
+// old copy loaded keeps a whole file.
+bool InstallLibrary(const std::string &directory, const char *library, std::string &error)
+{
+    const std::string target = SimPath(directory, library);
+    const std::string temporary = target + "." + std::to_string(CurrentProcessId()) + ".tmp";
+    if (CopyWholeFile(SimPath(ProgramDirectory(), library), temporary, error) &&
+        MoveFileOver(temporary, target, error))
+        return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+int Create(const std::string &directory, const std::vector<std::string> &words)
+{
+    const bool reset = words.size() == 1 && words[0] == "--reset";
+    if (!words.empty() && !reset)
+        return UsageError("create", "create takes only --reset after the directory");
+    if (IsSameDirectory(directory, ProgramDirectory()))
+        return Fail("will not create an install in " + directory + ": hotsync-sim copies its libraries from there");
+    const bool exists = FileExists(SimPath(directory, SIM_STATE_FILE)) ||
+                        FileExists(SimPath(directory, "CondMgr.dll")) || FileExists(SimPath(directory, "HsApi.dll"));
+    if (exists && !reset)
+        return Fail(directory + " already holds a simulated HotSync install; \"create " + directory +
+                    " --reset\" starts it afresh");
+    std::string error;
+    SimStateLock lock;
+    if (!MakeDirectory(directory, error) || !lock.Acquire(directory, error) ||
+        !InstallLibrary(directory, "CondMgr.dll", error) || !InstallLibrary(directory, "HsApi.dll", error) ||
+        !SaveSimState(directory, SimState{}, error))
+        return Fail(error);
+    std::remove(SimPath(directory, SIM_JOURNAL_FILE).c_str());
+    std::cout << "Simulated HotSync install " << (exists ? "reset" : "created") << " in " << directory << "\n";
+    return 0;
 }
 
 int Dispatch(const std::string &command, const std::string &directory, const std::vector<std::string> &rest)
 {
-    if (command == "create" && rest.empty())
-        return Create(directory);
-    if (command == "set" && !rest.empty())
-        return Update(directory, [&](SimState &state) { return ApplySetting(state, rest); });
-    if (command == "fail" && rest.size() == 2)
-        return SetFailure(directory, rest[0], rest[1]);
-    if (command == "register" && rest.size() == 2)
-        return Register(directory, rest[0], rest[1]);
-    if (command == "show" && rest.empty())
-        return Show(directory);
-    if (command == "journal" && rest.empty())
-        return Journal(directory);
-    return UsageError("unknown command or wrong arguments: " + command);
+    using Handler = int (*)(const std::string &, const std::vector<std::string> &);
+    const struct {
+        const char *name;
+        Handler handler;
+    } handlers[] = {{"create", Create}, {"set", Set},   {"fail", SetFailure},
+                    {"register", Register}, {"show", Show}, {"journal", Journal}};
+    for (const auto &entry : handlers)
+        if (command == entry.name)
+            return entry.handler(directory, rest);
+    return UsageError("", "unknown command '" + command + "'");
 }
 
 } // namespace
@@ -255,10 +289,12 @@ int Dispatch(const std::string &command, const std::string &directory, const std
 int main(int argc, char **argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << USAGE;
+        std::cout << FullUsage();
         return 0;
     }
+    if (argc < 2)
+        return UsageError("", "a command and a directory are needed");
     if (argc < 3)
-        return UsageError("a command and a directory are needed");
+        return UsageError(argv[1], std::string("a directory is needed after ") + argv[1]);
     return Dispatch(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc));
 }

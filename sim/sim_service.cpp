@@ -1,5 +1,7 @@
 #include "sim_service.h"
 
+#include "sim_lock.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -64,11 +66,18 @@ int32_t ServeSimCall(const char *function, const std::string &arguments, int32_t
         const char *directory = std::getenv(SIM_DIRECTORY_VARIABLE);
         if (directory == nullptr || *directory == '\0')
             return unavailable;
+        // Another process may be changing the same install right now.
+        SimStateLock lock;
+        std::string error;
+        if (!lock.Acquire(directory, error))
+            return unavailable;
         SimState state;
         int32_t result = DoWork(directory, function, unavailable, work, state);
         if (state.journal)
-            AppendJournal(directory, std::to_string(NowMilliseconds()) + " " + ThisLibraryPath() + " " + function +
-                                         "(" + arguments + ") = " + std::to_string(result));
+            AppendJournal(directory,
+                          std::to_string(NowMilliseconds()) + " " + ThisLibraryPath() + " " + function + "(" +
+                              arguments + ") = " + std::to_string(result),
+                          error);
         return result;
     } catch (...) {
         return CM_ERR_UNKNOWN;

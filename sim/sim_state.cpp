@@ -2,89 +2,213 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <set>
 #include <sstream>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <vector>
 
 namespace {
 
-bool ReplaceFile(const std::string &from, const std::string &to)
+// First and last lines: a file without both is not whole.
+constexpr const char HEADER_LINE[] = "# hotsync-sim state, format 1";
+constexpr const char END_LINE[] = "end";
+
+constexpr const char *MANAGER_KEYS[] = {"manager.running",      "manager.syncing",        "manager.close_checks",
+                                        "manager.start_checks", "manager.pending",        "manager.pending_checks",
+                                        "manager.sync_status",  "condmgr.exec_path",      "journal"};
+constexpr const char *TEXT_KEYS[] = {"name", "directory", "file", "remote", "module", "info"};
+constexpr const char *NUMBER_KEYS[] = {"priority", "integrate"};
+
+template <size_t Count>
+bool IsOneOf(const std::string &text, const char *const (&choices)[Count])
 {
-#ifdef _WIN32
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
+    for (const char *choice : choices)
+        if (text == choice)
+            return true;
+    return false;
 }
 
-bool ParseManagerLine(SimState &state, const std::string &key, const std::string &value)
+std::string Problem(const std::string &key, const std::string &rule, const std::string &value)
+{
+    return key + " must be " + rule + ", not '" + value + "'";
+}
+
+std::string ParseFlag(const std::string &key, const std::string &value, bool &flag)
+{
+    if (value != "0" && value != "1")
+        return Problem(key, "0 or 1", value);
+    flag = value == "1";
+    return "";
+}
+
+std::string ParseChecks(const std::string &key, const std::string &value, int &checks)
 {
     long long number = 0;
-    if (key == "manager.pending") {
-        state.pending = value;
-        return value == "none" || value == "close" || value == "start";
+    if (!ParseSimNumber(value, SIM_CHECKS_NEVER, SIM_MAX_CHECKS, number))
+        return Problem(key, "-1 (never) or a whole number from 0 to 1000", value);
+    checks = static_cast<int>(number);
+    return "";
+}
+
+template <size_t Count>
+std::string ParseChoice(const std::string &key, const std::string &value, const char *const (&choices)[Count],
+                        std::string &chosen)
+{
+    if (!IsOneOf(value, choices)) {
+        std::string rule = "one of";
+        for (const char *choice : choices)
+            rule += std::string(" ") + choice;
+        return Problem(key, rule, value);
     }
-    if (!ParseSimNumber(value, number))
-        return false;
+    chosen = value;
+    return "";
+}
+
+std::string ParseFailure(SimState &state, const std::string &function, const std::string &value)
+{
+    long long code = 0;
+    if (!IsSimEntryPoint(function))
+        return "fail." + function + " names no entry point of the simulated libraries";
+    if (!ParseSimNumber(value, INT32_MIN, INT32_MAX, code) || code == 0)
+        return Problem("fail." + function, "a non-zero 32-bit whole number", value);
+    state.failures[function] = static_cast<int32_t>(code);
+    return "";
+}
+
+std::string ParseManagerValue(SimState &state, const std::string &key, const std::string &value)
+{
+    constexpr const char *PENDING[] = {"none", "close", "start"};
+    constexpr const char *SYNC_STATUS[] = {"written", "unwritten"};
     if (key == "manager.running")
-        state.running = number != 0;
-    else if (key == "manager.syncing")
-        state.syncing = number != 0;
-    else if (key == "manager.close_checks")
-        state.closeChecks = static_cast<int>(number);
-    else if (key == "manager.start_checks")
-        state.startChecks = static_cast<int>(number);
-    else if (key == "manager.pending_checks")
-        state.pendingChecks = static_cast<int>(number);
-    else if (key == "journal")
-        state.journal = number != 0;
-    else if (key.rfind("fail.", 0) == 0)
-        state.failures[key.substr(5)] = static_cast<int32_t>(number);
-    else
-        return false;
-    return true;
+        return ParseFlag(key, value, state.running);
+    if (key == "manager.syncing")
+        return ParseFlag(key, value, state.syncing);
+    if (key == "journal")
+        return ParseFlag(key, value, state.journal);
+    if (key == "manager.close_checks")
+        return ParseChecks(key, value, state.closeChecks);
+    if (key == "manager.start_checks")
+        return ParseChecks(key, value, state.startChecks);
+    if (key == "manager.pending_checks")
+        return ParseChecks(key, value, state.pendingChecks);
+    if (key == "manager.pending")
+        return ParseChoice(key, value, PENDING, state.pending);
+    if (key == "condmgr.exec_path")
+        return ParseChoice(key, value, SIM_EXEC_PATH_ANSWERS, state.execPathAnswer);
+    if (key == "manager.sync_status") {
+        std::string written;
+        std::string problem = ParseChoice(key, value, SYNC_STATUS, written);
+        state.syncStatusWritten = written == "written";
+        return problem;
+    }
+    if (key.rfind("fail.", 0) == 0)
+        return ParseFailure(state, key.substr(5), value);
+    return "unknown setting '" + key + "'";
 }
 
-bool ParseRegistrationLine(SimRegistration &registration, const std::string &key, const std::string &value)
+std::string ParseRegistrationValue(SimRegistration &registration, const std::string &key, const std::string &value)
 {
-    if (key != "type") {
-        registration.values[key] = value;
-        return true;
-    }
     long long number = 0;
-    if (!ParseSimNumber(value, number))
-        return false;
-    registration.conduitType = static_cast<int32_t>(number);
-    return true;
+    if (key == "type") {
+        if (!ParseSimNumber(value, 0, 1, number))
+            return Problem(key, "0 or 1", value);
+        registration.conduitType = static_cast<int32_t>(number);
+    } else if (IsOneOf(key, NUMBER_KEYS)) {
+        if (!ParseSimNumber(value, INT32_MIN, INT32_MAX, number))
+            return Problem(key, "a 32-bit whole number", value);
+        registration.values[key] = value;
+    } else if (IsOneOf(key, TEXT_KEYS)) {
+        registration.values[key] = value;
+    } else {
+        return "unknown conduit value '" + key + "'";
+    }
+    return "";
 }
 
-bool ParseLine(SimState &state, SimRegistration *&section, const std::string &line)
+struct Reading {
+    SimState &state;
+    SimRegistration *section = nullptr;
+    std::set<std::string> seen;
+    std::set<std::string> sectionSeen;
+};
+
+std::string OpenSection(Reading &reading, const std::string &creator)
 {
-    if (line.empty() || line[0] == '#')
-        return true;
-    if (line.rfind("[conduit ", 0) == 0 && line.back() == ']') {
-        section = &state.registrations[line.substr(9, line.size() - 10)];
-        return true;
-    }
+    if (!reading.section && reading.seen.size() < std::size(MANAGER_KEYS))
+        return "a conduit section before all manager settings";
+    if (!IsStorableCreator(creator.c_str()))
+        return "a creator ID is four printable characters, not '" + creator + "'";
+    if (reading.state.registrations.count(creator) != 0)
+        return "conduit " + creator + " appears twice";
+    reading.section = &reading.state.registrations[creator];
+    reading.sectionSeen.clear();
+    return "";
+}
+
+std::string ParseLine(Reading &reading, const std::string &line)
+{
+    if (line.rfind("[conduit ", 0) == 0 && line.back() == ']')
+        return OpenSection(reading, line.substr(9, line.size() - 10));
     size_t equals = line.find('=');
     if (equals == std::string::npos)
-        return false;
-    std::string key = line.substr(0, equals);
-    std::string value = line.substr(equals + 1);
-    return section != nullptr ? ParseRegistrationLine(*section, key, value) : ParseManagerLine(state, key, value);
+        return "cannot parse '" + line + "'";
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    std::set<std::string> &seen = reading.section ? reading.sectionSeen : reading.seen;
+    if (!seen.insert(key).second)
+        return key + " appears twice";
+    if (reading.section == nullptr)
+        return ParseManagerValue(reading.state, key, value);
+    if (key != "type" && reading.sectionSeen.count("type") == 0)
+        return "a conduit section must begin with its type";
+    return ParseRegistrationValue(*reading.section, key, value);
+}
+
+// Lines without their ends; CRLF files, as an editor on Windows saves them, read as LF.
+std::vector<std::string> SplitLines(const std::string &content)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(content);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ParseContent(const std::string &content, SimState &state, size_t &lineNumber)
+{
+    lineNumber = 0;
+    if (content.empty())
+        return "empty: not a whole state file";
+    const std::vector<std::string> lines = SplitLines(content);
+    if (lines.front() != HEADER_LINE)
+        return "not a simulated HotSync state file (its first line is not '" + std::string(HEADER_LINE) + "')";
+    if (content.back() != '\n' || lines.back() != END_LINE)
+        return "cut short: it does not end with the line 'end'";
+    Reading reading{state, nullptr, {}, {}};
+    for (lineNumber = 2; lineNumber < lines.size(); ++lineNumber) {
+        const std::string &line = lines[lineNumber - 1];
+        if (line.empty())
+            continue;
+        std::string problem = line == END_LINE ? "'end' before the end" : ParseLine(reading, line);
+        if (!problem.empty())
+            return problem;
+    }
+    for (const char *key : MANAGER_KEYS)
+        if (reading.seen.count(key) == 0)
+            return lineNumber = 0, std::string("missing ") + key;
+    return "";
 }
 
 std::string Render(const SimState &state)
 {
     std::ostringstream out;
-    out << "# Simulated HotSync install; hotsync-sim shows and changes it.\n"
-        << "manager.running=" << state.running << "\nmanager.syncing=" << state.syncing
+    out << HEADER_LINE << "\nmanager.running=" << state.running << "\nmanager.syncing=" << state.syncing
         << "\nmanager.close_checks=" << state.closeChecks << "\nmanager.start_checks=" << state.startChecks
         << "\nmanager.pending=" << state.pending << "\nmanager.pending_checks=" << state.pendingChecks
-        << "\njournal=" << state.journal << "\n";
+        << "\nmanager.sync_status=" << (state.syncStatusWritten ? "written" : "unwritten")
+        << "\ncondmgr.exec_path=" << state.execPathAnswer << "\njournal=" << state.journal << "\n";
     for (const auto &failure : state.failures)
         out << "fail." << failure.first << "=" << failure.second << "\n";
     for (const auto &entry : state.registrations) {
@@ -92,27 +216,29 @@ std::string Render(const SimState &state)
         for (const auto &value : entry.second.values)
             out << value.first << "=" << value.second << "\n";
     }
+    out << "\n" << END_LINE << "\n";
     return out.str();
 }
 
 } // namespace
 
-std::string SimPath(const std::string &directory, const std::string &file)
+bool IsSimEntryPoint(const std::string &name)
 {
-    return directory + SIM_SEPARATOR + file;
+    return IsOneOf(name, SIM_ENTRY_POINTS);
 }
 
-bool ParseSimNumber(const std::string &text, long long &number)
+bool IsExecPathAnswer(const std::string &answer)
 {
-    if (text.empty())
+    return IsOneOf(answer, SIM_EXEC_PATH_ANSWERS);
+}
+
+bool ParseSimNumber(const std::string &text, long long low, long long high, long long &number)
+{
+    size_t digits = text.size() - (!text.empty() && text[0] == '-' ? 1 : 0);
+    if (digits == 0 || digits > 18 || text.find_first_not_of("0123456789", text.size() - digits) != std::string::npos)
         return false;
-    size_t used = 0;
-    try {
-        number = std::stoll(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size();
+    number = std::stoll(text);
+    return number >= low && number <= high;
 }
 
 bool IsStorableCreator(const char *creator)
@@ -133,46 +259,29 @@ bool IsStorableValue(const char *value)
 bool LoadSimState(const std::string &directory, SimState &state, std::string &error)
 {
     const std::string path = SimPath(directory, SIM_STATE_FILE);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string content;
+    if (!ReadWholeFile(path, content, error))
         return false;
-    }
     state = SimState{};
-    SimRegistration *section = nullptr;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!ParseLine(state, section, line)) {
-            error = path + ":" + std::to_string(number) + ": cannot parse '" + line + "'";
-            return false;
-        }
-    }
-    return true;
+    size_t line = 0;
+    std::string problem = ParseContent(content, state, line);
+    if (problem.empty())
+        return true;
+    error = path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + problem;
+    return false;
 }
 
 bool SaveSimState(const std::string &directory, const SimState &state, std::string &error)
 {
     const std::string path = SimPath(directory, SIM_STATE_FILE);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << Render(state);
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary;
-            return false;
-        }
-    }
-    if (!ReplaceFile(temporary, path)) {
-        error = "cannot replace " + path;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    const std::string temporary = path + "." + std::to_string(CurrentProcessId()) + ".tmp";
+    if (WriteWholeFile(temporary, Render(state), error) && MoveFileOver(temporary, path, error))
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
-void AppendJournal(const std::string &directory, const std::string &line)
+bool AppendJournal(const std::string &directory, const std::string &line, std::string &error)
 {
-    std::ofstream out(SimPath(directory, SIM_JOURNAL_FILE), std::ios::binary | std::ios::app);
-    out << line << "\n";
+    return AppendToFile(SimPath(directory, SIM_JOURNAL_FILE), line + "\n", error);
 }

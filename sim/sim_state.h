@@ -1,17 +1,23 @@
 // The simulated HotSync install's state: registrations and the HotSync
 // Manager, kept in a readable text file that every copy of the simulated
-// libraries and the hotsync-sim tool share.
+// libraries and the hotsync-sim tool share. Change it only under SimStateLock.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "sim_files.h"
+
 struct SimRegistration {
     int32_t conduitType = 0;
     // name, directory, file, remote, module, priority, info, integrate
     std::map<std::string, std::string> values;
 };
+
+// A close or start that is requested but never happens.
+constexpr int SIM_CHECKS_NEVER = -1;
+constexpr int SIM_MAX_CHECKS = 1000;
 
 struct SimState {
     bool running = true;
@@ -21,6 +27,10 @@ struct SimState {
     // A close or start under way, and the checks it still takes.
     std::string pending = "none";
     int pendingChecks = 0;
+    // Misbehaviours for testing callers: how CmGetHotSyncExecPath answers
+    // (one of SIM_EXEC_PATH_ANSWERS) and whether HsGetSyncStatus writes its word.
+    std::string execPathAnswer = "normal";
+    bool syncStatusWritten = true;
     bool journal = false;
     // Entry point name -> the code it answers instead of doing its work.
     std::map<std::string, int32_t> failures;
@@ -32,24 +42,30 @@ constexpr const char SIM_JOURNAL_FILE[] = "hotsync-journal.log";
 // Names the simulated HotSync directory for the simulated libraries.
 constexpr const char SIM_DIRECTORY_VARIABLE[] = "HOTSYNC_SIM_DIR";
 
-#ifdef _WIN32
-constexpr char SIM_SEPARATOR = '\\';
-#else
-constexpr char SIM_SEPARATOR = '/';
-#endif
+constexpr const char *SIM_ENTRY_POINTS[] = {
+    "CmGetHotSyncExecPath", "CmRemoveConduitByCreatorID", "CmInstallCreator", "CmSetCreatorName",
+    "CmSetCreatorDirectory", "CmSetCreatorFile", "CmSetCreatorRemote", "CmSetCreatorModule",
+    "CmSetCreatorPriority", "CmSetCreatorInfo", "CmSetCreatorIntegrate", "HsCheckApiStatus",
+    "HsGetSyncStatus", "HsSetAppStatus",
+};
+// normal: the path, terminated, and its length. unterminated: the whole buffer
+// filled, no terminator. partial: the path's characters only, no terminator.
+// claims-5000, claims-minus-1: the path, but that length reported.
+constexpr const char *SIM_EXEC_PATH_ANSWERS[] = {"normal", "unterminated", "partial", "claims-5000",
+                                                 "claims-minus-1"};
 
-std::string SimPath(const std::string &directory, const std::string &file);
-
-// A whole decimal number, nothing before or after it.
-bool ParseSimNumber(const std::string &text, long long &number);
+bool IsSimEntryPoint(const std::string &name);
+bool IsExecPathAnswer(const std::string &answer);
+// A whole decimal number within [low, high], nothing before or after it.
+bool ParseSimNumber(const std::string &text, long long low, long long high, long long &number);
 // What the state file can hold: a creator ID is four printable characters
 // that cannot close its section header; a value is one line.
 bool IsStorableCreator(const char *creator);
 bool IsStorableValue(const char *value);
 
-// False, with a reason, when the file is missing, unreadable or malformed.
+// False, with a reason, when the file is missing, unreadable, cut short or
+// holds anything the writer would not have written.
 bool LoadSimState(const std::string &directory, SimState &state, std::string &error);
-// Writes a temporary file and renames it over the state: never a torn file.
+// Writes this process's own temporary file and moves it over the state.
 bool SaveSimState(const std::string &directory, const SimState &state, std::string &error);
-
-void AppendJournal(const std::string &directory, const std::string &line);
+bool AppendJournal(const std::string &directory, const std::string &line, std::string &error);

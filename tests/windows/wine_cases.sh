@@ -144,5 +144,36 @@ case_synchronisation_in_progress() {
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
 }
 
+# The Windows build of the simulated platform keeps its state whole when
+# several processes change it at once: Windows file locking, under Wine.
+case_concurrent_changes_keep_everything() {
+    new_scene
+    local rounds=4 pids=() writer hotsync
+    hotsync=$(windows_path "$HOTSYNC")
+    for writer in A B; do
+        (for ((i = 0; i < rounds; i++)); do
+            "$HOTSYNC_SIM" register "$HOTSYNC" "$writer$(printf '%03d' "$i")" "C:\\$writer\\$i" >/dev/null ||
+                echo "register $writer $i failed" >>"$WORK/errors"
+        done) &
+        pids+=($!)
+    done
+    (for argument in "$(windows_path "$INSTALLER")" /u; do
+        (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$hotsync timeout 300 "$WINE" "$TARNSET_EXE" "$argument") >/dev/null ||
+            echo "tarnset $argument failed" >>"$WORK/errors"
+    done) &
+    pids+=($!)
+    (while [ ! -e "$WORK/stop" ]; do
+        "$HOTSYNC_SIM" show "$HOTSYNC" >/dev/null 2>>"$WORK/errors" || echo "reader saw a broken state" >>"$WORK/errors"
+    done) &
+    local reader=$!
+    wait "${pids[@]}"
+    touch "$WORK/stop"
+    wait "$reader"
+    expect_eq "$(cat "$WORK/errors" 2>/dev/null)" "" "failures during the run"
+    expect_eq "$(grep -c '^\[conduit [AB][0-9]*\]' "$HOTSYNC/hotsync-state.txt")" $((2 * rounds)) "registrations kept"
+    expect_eq "$(registration_of Qzvk)" "" "the tool's last run removed its registration"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running"
+}
+
 "case_$1"
 echo "PASS: $1"

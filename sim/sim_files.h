@@ -1,0 +1,32 @@
+// File and process helpers for the simulated platform, on POSIX and Windows.
+// Every failure comes back as a message that names the path and the system's reason.
+#pragma once
+
+#include <string>
+
+#ifdef _WIN32
+constexpr char SIM_SEPARATOR = '\\';
+#else
+constexpr char SIM_SEPARATOR = '/';
+#endif
+
+std::string SimPath(const std::string &directory, const std::string &file);
+
+// The reason for the last failed C library call (errno), as the system words it.
+std::string LastErrorReason();
+
+bool FileExists(const std::string &path);
+bool ReadWholeFile(const std::string &path, std::string &content, std::string &error);
+// Creates or truncates `path`; meant for files nobody else writes.
+bool WriteWholeFile(const std::string &path, const std::string &content, std::string &error);
+bool AppendToFile(const std::string &path, const std::string &content, std::string &error);
+// Moves `from` over `to` in one step: a reader sees the old file or the new one.
+bool MoveFileOver(const std::string &from, const std::string &to, std::string &error);
+bool CopyWholeFile(const std::string &from, const std::string &to, std::string &error);
+bool MakeDirectory(const std::string &directory, std::string &error);
+// True when both name the same existing directory, however they are written.
+bool IsSameDirectory(const std::string &first, const std::string &second);
+
+unsigned long CurrentProcessId();
+// The directory that holds the running program.
+std::string ProgramDirectory();

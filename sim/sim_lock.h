@@ -1,0 +1,26 @@
+// Serialises changes of one simulated install across processes: every
+// read-modify-write of its state, and every journal line, happens under an
+// exclusive lock on a lock file beside the state.
+#pragma once
+
+#include <string>
+
+constexpr const char SIM_LOCK_FILE[] = "hotsync-state.lock";
+
+class SimStateLock {
+public:
+    SimStateLock() = default;
+    SimStateLock(const SimStateLock &) = delete;
+    SimStateLock &operator=(const SimStateLock &) = delete;
+    ~SimStateLock();
+
+    // Waits until this process holds the install's lock.
+    bool Acquire(const std::string &directory, std::string &error);
+
+private:
+#ifdef _WIN32
+    void *file_ = nullptr;
+#else
+    int file_ = -1;
+#endif
+};
