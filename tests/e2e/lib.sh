@@ -55,3 +55,17 @@ manager_state() {
 journal() {
     cat "$HOTSYNC/hotsync-journal.log" 2>/dev/null || true
 }
+
+# Reads the state with hotsync-sim over and over until the writer processes
+# given have ended; then fails if a writer or a read reported a failure in
+# $WORK/errors.
+await_writers_while_reading() { # writer pids...
+    (while [ ! -e "$WORK/stop" ]; do
+        "$HOTSYNC_SIM" show "$HOTSYNC" >/dev/null 2>>"$WORK/errors" || echo "reader saw a broken state" >>"$WORK/errors"
+    done) &
+    local reader=$!
+    wait "$@"
+    touch "$WORK/stop"
+    wait "$reader"
+    expect_eq "$(cat "$WORK/errors" 2>/dev/null)" "" "failures during the run"
+}

@@ -192,14 +192,7 @@ case_concurrent_changes_keep_everything() {
         done
     done) &
     pids+=($!)
-    (while [ ! -e "$WORK/stop" ]; do
-        "$HOTSYNC_SIM" show "$HOTSYNC" >/dev/null 2>>"$WORK/errors" || echo "reader saw a broken state" >>"$WORK/errors"
-    done) &
-    local reader=$!
-    wait "${pids[@]}"
-    touch "$WORK/stop"
-    wait "$reader"
-    expect_eq "$(cat "$WORK/errors" 2>/dev/null)" "" "failures during the run"
+    await_writers_while_reading "${pids[@]}"
     local registered
     registered=$(grep -c '^\[conduit [ABC][0-9]*\]$' "$HOTSYNC/hotsync-state.txt")
     expect_eq "$registered" $((3 * rounds)) "registrations of the three writers"

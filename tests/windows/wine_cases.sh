@@ -162,14 +162,7 @@ case_concurrent_changes_keep_everything() {
             echo "tarnset $argument failed" >>"$WORK/errors"
     done) &
     pids+=($!)
-    (while [ ! -e "$WORK/stop" ]; do
-        "$HOTSYNC_SIM" show "$HOTSYNC" >/dev/null 2>>"$WORK/errors" || echo "reader saw a broken state" >>"$WORK/errors"
-    done) &
-    local reader=$!
-    wait "${pids[@]}"
-    touch "$WORK/stop"
-    wait "$reader"
-    expect_eq "$(cat "$WORK/errors" 2>/dev/null)" "" "failures during the run"
+    await_writers_while_reading "${pids[@]}"
     expect_eq "$(grep -c '^\[conduit [AB][0-9]*\]' "$HOTSYNC/hotsync-state.txt")" $((2 * rounds)) "registrations kept"
     expect_eq "$(registration_of Qzvk)" "" "the tool's last run removed its registration"
     expect_eq "$(manager_state)" 1 "HotSync Manager running"
