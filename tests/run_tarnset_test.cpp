@@ -14,6 +14,7 @@ namespace {
 struct RunResult {
     int exitStatus;
     std::string output;
+    std::string errors;
 };
 
 RunResult RunTool(std::vector<std::string> arguments)
@@ -23,9 +24,11 @@ RunResult RunTool(std::vector<std::string> arguments)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int exitStatus = RunTarnset(static_cast<int>(argv.size() - 1), argv.data());
     std::fflush(stdout);
-    return RunResult{exitStatus, testing::internal::GetCapturedStdout()};
+    std::string errors = testing::internal::GetCapturedStderr();
+    return RunResult{exitStatus, testing::internal::GetCapturedStdout(), errors};
 }
 
 std::vector<std::string> BoxTexts()
@@ -40,7 +43,10 @@ using RunTarnsetTest = HotSyncSceneTest;
 
 TEST_F(RunTarnsetTest, WrongArgumentCountPrintsUsageOnly)
 {
-    for (auto arguments : {std::vector<std::string>{}, std::vector<std::string>{"/u", "x"}}) {
+    const std::vector<std::string> wrongCounts[] = {
+        {}, {"/u", "x"}, {"/u", "/s"}, {"/S", "/u"}, {"/s", "/u", "x"}, {"/s", "/s", "/u"},
+    };
+    for (const auto &arguments : wrongCounts) {
         SetUpHotSyncScene();
         RunResult result = RunTool(arguments);
         EXPECT_EQ(result.exitStatus, -1);
@@ -104,9 +110,37 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
     EXPECT_THAT(CallsStartingWith({"CmInstall"}), IsEmpty()) << "no install after a failed removal";
 }
 
+TEST_F(RunTarnsetTest, SilentRunsTellFailuresOnStandardErrorInsteadOfABox)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool synchronising;
+        int exitStatus;
+        const char *output;
+        const char *errors;
+    } cases[] = {
+        {{"/s", "/u"}, true, 1, "", "Error: HotSync in progress!\n"},
+        {{"/s", CONDUIT_DIR}, true, 1, "", "Error: HotSync in progress!\n"},
+        {{"/s", "/elsewhere"}, false, 1, "", "Error: conduit dll not found!\n"},
+        {{"/s", "/u"}, false, 0, "Conduit Tarnvale uninstalled\n", ""},
+        {{"/s", CONDUIT_DIR}, false, 0, "Conduit Tarnvale installed sucessfully\n", ""},
+    };
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
+        Fake().hotSync.syncStatusWord = example.synchronising ? 1 : 0;
+        RunResult result = RunTool(example.arguments);
+        const std::string what = example.arguments[0] + " " + example.arguments[1];
+        EXPECT_EQ(result.exitStatus, example.exitStatus) << what;
+        EXPECT_EQ(result.output, example.output) << what;
+        EXPECT_EQ(result.errors, example.errors) << what;
+        EXPECT_THAT(Fake().boxes, IsEmpty()) << what;
+    }
+}
+
 TEST_F(RunTarnsetTest, MissingDllLeavesTheRegistrationAndTheManagerAlone)
 {
-    for (const char *argument : {"/elsewhere", "/U", "-u"}) {
+    // "/s" alone is a directory named so, as any other single argument.
+    for (const char *argument : {"/elsewhere", "/U", "-u", "/s"}) {
         SetUpHotSyncScene();
         RunResult result = RunTool({argument});
         EXPECT_EQ(result.exitStatus, 1) << argument;

@@ -1,5 +1,7 @@
 #include "cli/report_outcome.h"
 
+#include <cstdio>
+
 #include "platform/operating_system.h"
 
 namespace {
@@ -57,9 +59,14 @@ const char *OutcomeMessage(OutcomeCode code)
     return UNKNOWN_MESSAGE;
 }
 
-void ReportOutcome(OutcomeCode code)
+void ReportOutcome(OutcomeCode code, FailureNotice notice)
 {
     if (code == OUTCOME_SUCCESS)
         return;
+    if (notice == FailureNotice::StandardError) {
+        std::fputs(OutcomeMessage(code), stderr);
+        std::fflush(stderr);
+        return;
+    }
     ShowMessageBox(FocusedWindow(), OutcomeMessage(code), WARNING_BOX_CAPTION, WARNING_BOX_STYLE);
 }

@@ -11,5 +11,9 @@ constexpr uint32_t WARNING_BOX_STYLE = 0x30;
 // "Unknown error occurred!\n".
 const char *OutcomeMessage(OutcomeCode code);
 
-// Shows the code's message in a modal warning box; nothing for success.
-void ReportOutcome(OutcomeCode code);
+// How a failure reaches the user: a box for someone at the screen, or standard
+// error for an unattended run, where nobody could dismiss a box.
+enum class FailureNotice { WarningBox, StandardError };
+
+// Tells the code's message the chosen way; nothing for success.
+void ReportOutcome(OutcomeCode code, FailureNotice notice = FailureNotice::WarningBox);

@@ -12,6 +12,24 @@
 namespace {
 
 constexpr const char UNINSTALL_SWITCH[] = "/u";
+// Only as the first of exactly two arguments: an unattended run.
+constexpr const char SILENT_SWITCH[] = "/s";
+
+struct Invocation {
+    const char *argument;
+    FailureNotice notice;
+};
+
+// False when the arguments are not one argument, or the silent switch and one.
+bool ReadInvocation(int argumentCount, const char *const *argumentVector, Invocation &invocation)
+{
+    if (argumentCount == 3 && std::strcmp(argumentVector[1], SILENT_SWITCH) == 0) {
+        invocation = {argumentVector[2], FailureNotice::StandardError};
+        return true;
+    }
+    invocation = {argumentCount == 2 ? argumentVector[1] : nullptr, FailureNotice::WarningBox};
+    return argumentCount == 2;
+}
 
 void PrintUsage()
 {
@@ -57,13 +75,14 @@ OutcomeCode RunInstall(const char *conduitDirectory)
 
 int RunTarnset(int argumentCount, const char *const *argumentVector)
 {
-    if (argumentCount != 2) {
+    Invocation invocation;
+    if (!ReadInvocation(argumentCount, argumentVector, invocation)) {
         PrintUsage();
         return EXIT_WRONG_ARGUMENTS;
     }
-    const char *argument = argumentVector[1];
+    const char *argument = invocation.argument;
     OutcomeCode code = std::strcmp(argument, UNINSTALL_SWITCH) == 0 ? RunUninstall() : RunInstall(argument);
     std::fflush(stdout);
-    ReportOutcome(code);
+    ReportOutcome(code, invocation.notice);
     return code == OUTCOME_SUCCESS ? EXIT_RUN_SUCCEEDED : EXIT_RUN_FAILED;
 }

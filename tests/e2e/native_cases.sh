@@ -82,6 +82,22 @@ case_synchronisation_in_progress() {
     expect_eq "$(manager_state)" 1 "HotSync Manager left running"
 }
 
+case_silent_runs_report_on_standard_error() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    sim set "$HOTSYNC" syncing
+    run_tarnset /s /u
+    expect_run 1 "" $'Error: HotSync in progress!\n'
+    run_tarnset /s "$INSTALLER"
+    expect_run 1 "" $'Error: HotSync in progress!\n'
+    expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration untouched"
+    sim set "$HOTSYNC" idle
+    run_tarnset /s "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    run_tarnset /s /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+}
+
 case_directory_without_dll_keeps_registration() {
     new_scene
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll

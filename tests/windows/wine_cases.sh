@@ -144,6 +144,21 @@ case_synchronisation_in_progress() {
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
 }
 
+# A silent run nobody watches: the message on standard error, no box, and the
+# run ends by itself (a box would hold it until the time limit).
+case_silent_failure_shows_no_box() {
+    new_scene
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_tarnset /s /u
+    # 1, not the time limit's 124: it ended by itself.
+    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$OUT" "" "standard output"
+    local errors
+    read_exactly errors <(tr -d '\r' <"$WORK/trace")
+    expect_contains "$errors" $'Error: HotSync in progress!\n' "message on standard error"
+    expect_eq "$(xdotool search --name "^${CAPTION//./\\.}\$" 2>/dev/null)" "" "no window captioned $CAPTION"
+}
+
 # The Windows build of the simulated platform keeps its state whole when
 # several processes change it at once: Windows file locking, under Wine.
 case_concurrent_changes_keep_everything() {
@@ -158,7 +173,7 @@ case_concurrent_changes_keep_everything() {
         pids+=($!)
     done
     (for argument in "$(windows_path "$INSTALLER")" /u; do
-        (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$hotsync timeout 300 "$WINE" "$TARNSET_EXE" "$argument") >/dev/null ||
+        (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$hotsync timeout 300 "$WINE" "$TARNSET_EXE" /s "$argument") >/dev/null ||
             echo "tarnset $argument failed" >>"$WORK/errors"
     done) &
     pids+=($!)
