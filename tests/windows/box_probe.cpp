@@ -1,7 +1,8 @@
 // Test helper run under Wine beside tarnset.exe: waits for the message box with
 // the given caption and describes it through the window system, as a user would
 // see it: its text, its icon and its buttons. Exit status 1 if none appears.
-//   box_probe <caption> <seconds to wait>
+// With press-ok it then presses the box's OK button.
+//   box_probe <caption> <seconds to wait> [press-ok]
 #include <windows.h>
 
 #include <cstdio>
@@ -101,17 +102,45 @@ std::string Escaped(const std::string &text)
     return escaped;
 }
 
+struct Search {
+    const char *caption;
+    HWND found;
+};
+
+// A modal box disables its owner, which may be a dialog with the same caption
+// (a setup program's window): the box is the one that is still enabled.
+BOOL CALLBACK MatchBox(HWND window, LPARAM searchAddress)
+{
+    Search &search = *reinterpret_cast<Search *>(searchAddress);
+    char className[64] = "", caption[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, caption, sizeof caption);
+    if (std::strcmp(className, "#32770") != 0 || std::strcmp(caption, search.caption) != 0 ||
+        !IsWindowEnabled(window) || !IsWindowVisible(window))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND FindBox(const char *caption)
+{
+    Search search{caption, nullptr};
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: box_probe <caption> <seconds to wait>\n", stderr);
+    const bool pressOk = argc == 4 && std::strcmp(argv[3], "press-ok") == 0;
+    if (argc != 3 && !pressOk) {
+        std::fputs("usage: box_probe <caption> <seconds to wait> [press-ok]\n", stderr);
         return 2;
     }
     HWND box = nullptr;
     for (int tries = std::atoi(argv[2]) * 10; box == nullptr && tries > 0; --tries) {
-        box = FindWindowA("#32770", argv[1]);
+        box = FindBox(argv[1]);
         if (box == nullptr)
             Sleep(100);
     }
@@ -130,5 +159,7 @@ int main(int argc, char **argv)
     }
     std::printf("text: %s\nicon: %s\nbuttons: %s\n", Escaped(contents.text).c_str(), contents.icon.c_str(),
                 contents.buttons.c_str());
+    if (pressOk)
+        SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     return 0;
 }

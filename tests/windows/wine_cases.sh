@@ -40,15 +40,14 @@ run_tarnset() {
     expect_not_contains "$(cat "$WORK/trace")" "trace:msgbox" "no warning box"
 }
 
-# A run that must show the box with `message`: check it as it stands on the
-# screen, dismiss it as a user would, then let the run end.
-run_tarnset_with_box() { # message arguments...
-    local message=$1 window
-    shift
-    start_tarnset "$@"
-    BOX=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 150 | tr -d '\r')
-    if [ -z "$BOX" ] || [[ "$BOX" == "no box"* ]]; then
-        kill "$TARNSET_PID" 2>/dev/null
+# Waits for the tool's box, checks it as it stands on the screen and
+# dismisses it as a user would; fails the case if it does not appear.
+# `process` is killed then, so that nothing waits on a box that never came.
+check_and_dismiss_box() { # message process
+    local message=$1 process=$2 window box
+    box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 150 | tr -d '\r')
+    if [ -z "$box" ] || [[ "$box" == "no box"* ]]; then
+        kill "$process" 2>/dev/null
         fail "no box captioned $CAPTION appeared"
     fi
     window=$(timeout 60 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$")
@@ -58,12 +57,19 @@ run_tarnset_with_box() { # message arguments...
         import -window "$window" "$ARTEFACT_DIR/warning-box.png"
     fi
     xdotool windowfocus --sync "$window" key Return
-    finish_tarnset
-    local escaped=${message//$'\n'/\\n}
-    expect_eq "$BOX" "text: $escaped
+    expect_eq "$box" "text: ${message//$'\n'/\\n}
 icon: exclamation
 buttons: OK" "the box as shown"
-    expect_contains "$(cat "$WORK/trace")" "MSGBOX_OnInit L\"$escaped\"" "message box trace"
+}
+
+# A run that must show the box with `message`; then the run ends.
+run_tarnset_with_box() { # message arguments...
+    local message=$1
+    shift
+    start_tarnset "$@"
+    check_and_dismiss_box "$message" "$TARNSET_PID"
+    finish_tarnset
+    expect_contains "$(cat "$WORK/trace")" "MSGBOX_OnInit L\"${message//$'\n'/\\n}\"" "message box trace"
 }
 
 USAGE=$'Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\nUsage uninstall:\n  TARNSET /u\n'
@@ -157,6 +163,73 @@ case_silent_failure_shows_no_box() {
     read_exactly errors <(tr -d '\r' <"$WORK/trace")
     expect_contains "$errors" $'Error: HotSync in progress!\n' "message on standard error"
     expect_eq "$(xdotool search --name "^${CAPTION//./\\.}\$" 2>/dev/null)" "" "no window captioned $CAPTION"
+}
+
+# The example installer, built with makensis, run as an installer author's
+# user would run it. Sets STATUS; Wine's message box trace is in $WORK/setup-trace.
+SETUP_EXE=$WINDOWS_BUILD/TarnvaleSetup.exe
+SETUP_CAPTION="Tarnvale Setup"
+
+start_setup() { # program arguments...
+    (cd "$WORK" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 300 "$WINE" "$@") >/dev/null 2>"$WORK/setup-trace" &
+    SETUP_PID=$!
+}
+
+run_setup() { # program arguments...
+    start_setup "$@"
+    wait "$SETUP_PID"
+    STATUS=$?
+}
+
+case_installer_silent_install_and_uninstall() {
+    new_scene
+    local target=$WORK/Programs/Tarnvale
+    run_setup "$SETUP_EXE" /S "/D=$(windows_path "$target")"
+    expect_eq "$STATUS" 0 "installer exit status"
+    expect_contains "$(registration_of Qzvk)" "name=$(windows_path "$target")\\TarnvaleSync.dll" "registered name"
+    [ -f "$target/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+    # _?= keeps the uninstaller in place, so that its exit status is its own.
+    run_setup "$target/Uninstall.exe" /S "_?=$(windows_path "$target")"
+    expect_eq "$STATUS" 0 "uninstaller exit status"
+    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    [ ! -e "$target/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box at all"
+}
+
+case_installer_silent_failure_stops_setup() {
+    new_scene
+    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$SETUP_EXE" /S "/D=$(windows_path "$WORK/Programs/Tarnvale")"
+    expect_eq "$STATUS" 2 "installer exit status"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
+    expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
+    [ ! -e "$WORK/Programs/Tarnvale/Uninstall.exe" ] || fail "setup went on after the failure"
+}
+
+case_installer_interactive_failure_shows_the_box() {
+    new_scene
+    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    start_setup "$SETUP_EXE" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
+    local window
+    window=$(timeout 120 xdotool search --sync --limit 1 --name "^$SETUP_CAPTION: ")
+    [ -n "$window" ] || { kill "$SETUP_PID"; fail "setup showed no window"; }
+    # The directory page: Install is its default button.
+    xdotool windowfocus --sync "$window" key Return
+    check_and_dismiss_box $'Error: HotSync in progress!\n' "$SETUP_PID"
+    local setup_box
+    setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$SETUP_CAPTION" 150 press-ok | tr -d '\r')
+    wait "$SETUP_PID"
+    STATUS=$?
+    expect_contains "$setup_box" "text: The Tarnvale conduit could not be registered with the HotSync Manager (tarnset exit status 1). Setup stops here.
+icon: hand
+buttons: OK" "setup's own message"
+    expect_eq "$STATUS" 2 "installer exit status"
+    expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
 }
 
 # The Windows build of the simulated platform keeps its state whole when
