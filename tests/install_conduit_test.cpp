@@ -14,8 +14,9 @@ class InstallConduitTest : public HotSyncSceneTest {
 protected:
     static OutcomeCode Install(const std::string &directory = CONDUIT_DIR)
     {
-        return InstallConduit("Qzvk", directory.c_str(), "TarnvaleSync.dll", "Tarnvale", "TarnvaleData.csv",
-                              "TarnvaleData", "Tarnvale", 2, "");
+        const ConduitDescription conduit{"Qzvk",         "Tarnvale", "TarnvaleSync.dll", "Tarnvale",
+                                         "TarnvaleData.csv", "TarnvaleData", "Tarnvale", 2, ""};
+        return InstallConduit(conduit, directory.c_str());
     }
 };
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/conduit_description.h"
+#include "cli/tarnvale_conduit.h"
 #include "cli/report_outcome.h"
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
@@ -41,7 +41,7 @@ void PrintUsage()
 // A conduit that was never registered counts as removed.
 OutcomeCode RemoveRegistration()
 {
-    OutcomeCode code = UninstallConduit(CONDUIT_CREATOR_ID);
+    OutcomeCode code = UninstallConduit(TARNVALE_CONDUIT.creatorId);
     return code == ERR_CM_NOT_INSTALLED ? OUTCOME_SUCCESS : code;
 }
 
@@ -49,7 +49,7 @@ OutcomeCode RunUninstall()
 {
     OutcomeCode code = RemoveRegistration();
     if (code == OUTCOME_SUCCESS)
-        std::printf("Conduit %s uninstalled\n", CONDUIT_NAME);
+        std::printf("Conduit %s uninstalled\n", TARNVALE_CONDUIT.name);
     return code;
 }
 
@@ -57,17 +57,15 @@ OutcomeCode RunInstall(const char *conduitDirectory)
 {
     // A mistyped directory must not cost the user a working registration.
     PathText dllPath;
-    OutcomeCode code = LocateConduitDll(conduitDirectory, CONDUIT_DLL_FILE, dllPath);
+    OutcomeCode code = LocateConduitDll(conduitDirectory, TARNVALE_CONDUIT.dllFileName, dllPath);
     if (code != OUTCOME_SUCCESS)
         return code;
     code = RemoveRegistration();
     if (code != OUTCOME_SUCCESS)
         return code;
-    code = InstallConduit(CONDUIT_CREATOR_ID, conduitDirectory, CONDUIT_DLL_FILE, CONDUIT_DIRECTORY_VALUE,
-                          CONDUIT_FILE_VALUE, CONDUIT_REMOTE_VALUE, CONDUIT_MODULE_VALUE, CONDUIT_PRIORITY,
-                          CONDUIT_INFO_TEXT);
+    code = InstallConduit(TARNVALE_CONDUIT, conduitDirectory);
     if (code == OUTCOME_SUCCESS)
-        std::printf("Conduit %s installed sucessfully\n", CONDUIT_NAME);
+        std::printf("Conduit %s installed sucessfully\n", TARNVALE_CONDUIT.name);
     return code;
 }
 

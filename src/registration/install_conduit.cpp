@@ -22,16 +22,6 @@ struct CreatorEntryPoints {
     decltype(&::CmSetCreatorIntegrate) setIntegrate;
 };
 
-struct ConduitValues {
-    const char *dllPath;
-    const char *directory;
-    const char *file;
-    const char *remote;
-    const char *module;
-    int32_t priority;
-    const char *info;
-};
-
 // All nine must be there before any is called: a half-capable Conduit Manager
 // would leave a half-made registration behind.
 bool ResolveCreatorEntryPoints(ConduitManagerLibrary library, CreatorEntryPoints &entry)
@@ -50,43 +40,42 @@ bool ResolveCreatorEntryPoints(ConduitManagerLibrary library, CreatorEntryPoints
 }
 
 // Stops at the first setter that does not answer 0.
-OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const char *creatorId,
-                               const ConduitValues &values)
+OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDescription &conduit,
+                               const char *dllPath)
 {
-    OutcomeCode code = entry.setName(creatorId, values.dllPath);
+    const char *creatorId = conduit.creatorId;
+    OutcomeCode code = entry.setName(creatorId, dllPath);
     if (code == OUTCOME_SUCCESS)
-        code = entry.setDirectory(creatorId, values.directory);
+        code = entry.setDirectory(creatorId, conduit.directoryValue);
     if (code == OUTCOME_SUCCESS)
-        code = entry.setFile(creatorId, values.file);
+        code = entry.setFile(creatorId, conduit.fileValue);
     if (code == OUTCOME_SUCCESS)
-        code = entry.setRemote(creatorId, values.remote);
+        code = entry.setRemote(creatorId, conduit.remoteValue);
     if (code == OUTCOME_SUCCESS)
-        code = entry.setModule(creatorId, values.module);
+        code = entry.setModule(creatorId, conduit.moduleValue);
     if (code == OUTCOME_SUCCESS)
-        code = entry.setPriority(creatorId, values.priority);
+        code = entry.setPriority(creatorId, conduit.priority);
     if (code == OUTCOME_SUCCESS)
-        code = entry.setInfo(creatorId, values.info);
+        code = entry.setInfo(creatorId, conduit.infoText);
     if (code == OUTCOME_SUCCESS)
         code = entry.setIntegrate(creatorId, INTEGRATE_VALUE);
     return code;
 }
 
-OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const char *creatorId, const ConduitValues &values)
+OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const ConduitDescription &conduit, const char *dllPath)
 {
-    OutcomeCode code = entry.installCreator(creatorId, CONDUIT_TYPE_APPLICATION);
+    OutcomeCode code = entry.installCreator(conduit.creatorId, CONDUIT_TYPE_APPLICATION);
     if (code != OUTCOME_SUCCESS)
         return code;
-    return StoreConduitValues(entry, creatorId, values);
+    return StoreConduitValues(entry, conduit, dllPath);
 }
 
 } // namespace
 
-OutcomeCode InstallConduit(const char *creatorId, const char *conduitDirectory, const char *dllFileName,
-                           const char *directoryValue, const char *fileValue, const char *remoteValue,
-                           const char *moduleValue, int32_t priority, const char *infoText)
+OutcomeCode InstallConduit(const ConduitDescription &conduit, const char *conduitDirectory)
 {
     PathText dllPath;
-    OutcomeCode code = LocateConduitDll(conduitDirectory, dllFileName, dllPath);
+    OutcomeCode code = LocateConduitDll(conduitDirectory, conduit.dllFileName, dllPath);
     if (code != OUTCOME_SUCCESS)
         return code;
     ConduitManagerLibrary conduitManager;
@@ -105,8 +94,7 @@ OutcomeCode InstallConduit(const char *creatorId, const char *conduitDirectory, 
     code = SuspendHotSync(hotSyncApi, wasRunning);
     if (code != OUTCOME_SUCCESS)
         return code;
-    const ConduitValues values{dllPath, directoryValue, fileValue, remoteValue, moduleValue, priority, infoText};
-    code = RegisterCreator(entry, creatorId, values);
+    code = RegisterCreator(entry, conduit, dllPath);
     ResumeHotSync(hotSyncApi, wasRunning);
     return code;
 }
