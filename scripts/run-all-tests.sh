@@ -21,6 +21,8 @@ done
 
 ctest --preset native
 ctest --preset sanitize
+# A bounded fuzz run of the whole tool against hostile answers.
+scripts/run-fuzzer.sh 60
 
 if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
     echo "SKIPPED on request (TARNSET_SKIP_WINDOWS=1): the Windows build and its tests under Wine."

@@ -53,6 +53,8 @@ std::string Text(const char *text)
 int32_t Answer(const char *name, const std::string &arguments)
 {
     Fake().calls.push_back(std::string(name) + "(" + arguments + ")");
+    if (Fake().hotSync.running && std::string(name) != "CmGetHotSyncExecPath")
+        ++Fake().registrationCallsWhileRunning;
     auto result = Fake().conduitManager.results.find(name);
     return result == Fake().conduitManager.results.end() ? 0 : result->second;
 }
@@ -66,7 +68,8 @@ int32_t HOTSYNC_CALL FakeGetHotSyncExecPath(char *path, int32_t *length)
     if (result != 0)
         return result;
     const std::string &answer = conduitManager.execPath;
-    std::memcpy(path, answer.c_str(), std::min(answer.size() + 1, PATH_TEXT_LENGTH));
+    const size_t room = *length > 0 ? static_cast<size_t>(*length) : 0;
+    std::memcpy(path, answer.c_str(), std::min(answer.size() + (conduitManager.writesTerminator ? 1 : 0), room));
     *length = conduitManager.reportsOwnLength ? conduitManager.reportedLength : static_cast<int32_t>(answer.size());
     return 0;
 }
@@ -134,6 +137,14 @@ int32_t HOTSYNC_CALL FakeSetAppStatus(int32_t request, uint32_t flags)
     return 0;
 }
 
+// Handles stand for paths: the same path gives the same handle, as LoadLibraryA
+// does. Only library files a test set up get one, so the list stays short.
+std::vector<std::string> &LoadedPaths()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 EntryPoint Served(FakeLibraryKind kind, const std::string &name)
 {
     static const std::map<std::string, EntryPoint> conduitManager = {
@@ -157,13 +168,6 @@ EntryPoint Served(FakeLibraryKind kind, const std::string &name)
     const auto &served = kind == FakeLibraryKind::ConduitManager ? conduitManager : hotSyncApi;
     auto found = served.find(name);
     return found == served.end() ? nullptr : found->second;
-}
-
-// Handles stand for paths: the same path gives the same handle, as LoadLibraryA does.
-std::vector<std::string> &LoadedPaths()
-{
-    static std::vector<std::string> paths;
-    return paths;
 }
 
 LibraryHandle HandleOf(const std::string &path)

@@ -34,9 +34,10 @@ struct FakeHotSyncManager {
 };
 
 struct FakeConduitManager {
-    // What CmGetHotSyncExecPath writes: at most the 260 characters it is
-    // allowed, terminated only if it fits.
+    // What CmGetHotSyncExecPath writes: any bytes, at most as many as the
+    // length it is given allows, terminated only if asked to and if it fits.
     std::string execPath;
+    bool writesTerminator = true;
     // The length it reports; by default the length of execPath.
     bool reportsOwnLength = false;
     int32_t reportedLength = 0;
@@ -60,6 +61,8 @@ struct FakeOperatingSystem {
     std::vector<std::string> calls;
     std::vector<FakeBox> boxes;
     std::map<std::string, int> references;
+    // Conduit Manager calls that change a registration while the HotSync Manager runs.
+    int registrationCallsWhileRunning = 0;
 };
 
 FakeOperatingSystem &Fake();

@@ -1,0 +1,203 @@
+// Drives the tool's whole run through the fake operating system, with every
+// answer of the libraries and the system chosen by the fuzz input, and checks
+// the promises the tool makes whatever they answer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/run_tarnset.h"
+#include "fake_operating_system.h"
+
+namespace {
+
+const std::string INSTALLER_DIR = "/installer";
+const std::string HOTSYNC_DIR = "/hotsync";
+const std::string CONDUIT_DIR = "/conduit";
+const std::string INSTALLED_LINE = "Conduit Tarnvale installed sucessfully\n";
+const std::string UNINSTALLED_LINE = "Conduit Tarnvale uninstalled\n";
+
+const char *const ENTRY_POINTS[] = {
+    "CmGetHotSyncExecPath", "CmRemoveConduitByCreatorID", "CmInstallCreator", "CmSetCreatorName",
+    "CmSetCreatorDirectory", "CmSetCreatorFile", "CmSetCreatorRemote", "CmSetCreatorModule",
+    "CmSetCreatorPriority", "CmSetCreatorInfo", "CmSetCreatorIntegrate", "HsCheckApiStatus",
+    "HsGetSyncStatus", "HsSetAppStatus",
+};
+
+// Standard output goes to a pipe, read after every run.
+int outputPipe = -1;
+
+// Reports the broken property with what the run did, for the unit test it becomes.
+void Fail(const char *property, const std::string &detail)
+{
+    for (const std::string &call : Fake().calls)
+        std::fprintf(stderr, "  %s\n", call.c_str());
+    std::fprintf(stderr, "property broken: %s: %s\n", property, detail.c_str());
+    std::abort();
+}
+
+std::string Text(FuzzedDataProvider &input, const std::string &usual)
+{
+    return input.ConsumeBool() ? usual : input.ConsumeRandomLengthString(300);
+}
+
+// What the system hands over as a C string: nothing after a terminator.
+std::string CText(FuzzedDataProvider &input, const std::string &usual)
+{
+    const std::string text = Text(input, usual);
+    return text.substr(0, text.find('\0'));
+}
+
+int32_t Result(FuzzedDataProvider &input)
+{
+    return input.ConsumeBool() ? 0 : input.ConsumeIntegral<int32_t>();
+}
+
+void ArrangeLibraries(FuzzedDataProvider &input, FakeOperatingSystem &fake)
+{
+    const std::string places[] = {INSTALLER_DIR + "/CondMgr.dll", HOTSYNC_DIR + "/CondMgr.dll",
+                                  HOTSYNC_DIR + "/HsApi.dll", INSTALLER_DIR + "/HsApi.dll"};
+    for (const std::string &place : places)
+        if (input.ConsumeBool())
+            fake.libraryFiles[place] =
+                place.find("CondMgr") != std::string::npos ? FakeLibraryKind::ConduitManager : FakeLibraryKind::HotSyncApi;
+    for (const char *name : ENTRY_POINTS) {
+        if (input.ConsumeIntegralInRange<int>(0, 7) == 0)
+            fake.missingEntryPoints.insert(name);
+        if (name[1] == 'm')
+            fake.conduitManager.results[name] = Result(input);
+    }
+    FakeConduitManager &conduitManager = fake.conduitManager;
+    conduitManager.execPath = Text(input, HOTSYNC_DIR + "/HotSync.exe");
+    conduitManager.writesTerminator = input.ConsumeBool();
+    conduitManager.reportsOwnLength = input.ConsumeBool();
+    conduitManager.reportedLength = input.ConsumeIntegral<int32_t>();
+}
+
+void ArrangeManager(FuzzedDataProvider &input, FakeHotSyncManager &manager)
+{
+    manager.running = input.ConsumeBool();
+    manager.checksToClose = input.ConsumeIntegralInRange<int>(-1, 70);
+    manager.checksToStart = input.ConsumeIntegralInRange<int>(-1, 70);
+    manager.syncStatusResult = Result(input);
+    manager.syncStatusWritten = input.ConsumeBool();
+    manager.syncStatusWord = input.ConsumeBool() ? 0u : input.ConsumeIntegral<uint32_t>();
+}
+
+std::vector<std::string> ArrangeArguments(FuzzedDataProvider &input, FakeOperatingSystem &fake)
+{
+    fake.currentDirectory = CText(input, INSTALLER_DIR);
+    fake.currentDirectoryReadable = input.ConsumeIntegralInRange<int>(0, 15) != 0;
+    const std::string choices[] = {"/u", CONDUIT_DIR, "/s"};
+    std::vector<std::string> arguments{"tarnset"};
+    for (int count = input.ConsumeIntegralInRange<int>(0, 3); count > 0; --count)
+        arguments.push_back(CText(input, choices[input.ConsumeIntegralInRange<int>(0, 2)]));
+    if (input.ConsumeBool())
+        fake.existingPaths.insert(arguments.back() + "/TarnvaleSync.dll");
+    return arguments;
+}
+
+std::string TakeOutput()
+{
+    std::fflush(stdout);
+    std::string output;
+    char block[4096];
+    ssize_t count = 0;
+    while ((count = read(outputPipe, block, sizeof block)) > 0)
+        output.append(block, static_cast<size_t>(count));
+    return output;
+}
+
+// Every path handed to the system fits its 261 bytes; a HotSync directory is
+// the answer of the path query, whole or cut at a separator.
+void CheckPaths(const FakeOperatingSystem &fake, const std::string &answer)
+{
+    for (const std::string &call : fake.calls) {
+        const bool isLoad = call.rfind("load ", 0) == 0;
+        if (!isLoad && call.rfind("exists ", 0) != 0)
+            continue;
+        const std::string path = call.substr(isLoad ? 5 : 7);
+        if (path.size() > PATH_TEXT_LENGTH)
+            Fail("paths fit", path);
+        if (!isLoad)
+            continue;
+        const std::string directory = path.substr(0, path.find_last_of('/'));
+        if (fake.currentDirectoryReadable && directory == fake.currentDirectory)
+            continue;
+        const bool cutAtSeparator = answer.compare(0, directory.size(), directory) == 0 &&
+                                    (directory.size() == answer.size() || answer[directory.size()] == '/');
+        if (!cutAtSeparator)
+            Fail("cut only at a separator", path + " from " + answer);
+    }
+}
+
+void CheckManager(const FakeOperatingSystem &fake, bool wasRunning, const FakeHotSyncManager &before)
+{
+    const bool visible = fake.missingEntryPoints.count("HsCheckApiStatus") == 0;
+    const bool closable = visible && fake.missingEntryPoints.count("HsSetAppStatus") == 0;
+    const bool startsInTime = before.checksToStart >= 1 && before.checksToStart <= 60;
+    const bool closesInTime = before.checksToClose >= 1 && before.checksToClose <= 60;
+    // A close that completes after the tool stopped waiting (more than 60
+    // checks) may come after its restart check: no run can undo that.
+    const bool closesLate = before.checksToClose > 60;
+    if (!wasRunning && fake.hotSync.running)
+        Fail("manager as found", "started although it was not running");
+    if (wasRunning && !fake.hotSync.running && startsInTime && !closesLate)
+        Fail("manager as found", "left closed although it starts in time");
+    if (wasRunning && closable && closesInTime && fake.registrationCallsWhileRunning != 0)
+        Fail("closed while changing", std::to_string(fake.registrationCallsWhileRunning) + " calls while running");
+}
+
+void CheckOutcome(int status, const std::string &output, const FakeOperatingSystem &fake, bool silent)
+{
+    if (status != 0 && status != 1 && status != -1)
+        Fail("exit status", std::to_string(status));
+    const bool printedSuccess = output == INSTALLED_LINE || output == UNINSTALLED_LINE;
+    if ((status == 0) != printedSuccess)
+        Fail("success line exactly on success", std::to_string(status) + " with '" + output + "'");
+    if (fake.boxes.size() != (status == 1 && !silent ? 1u : 0u))
+        Fail("one box for a failure", std::to_string(fake.boxes.size()) + " boxes, status " + std::to_string(status));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
+        std::abort();
+    close(ends[1]);
+    outputPipe = ends[0];
+    fcntl(outputPipe, F_SETFL, O_NONBLOCK);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    ResetFake();
+    FakeOperatingSystem &fake = Fake();
+    ArrangeLibraries(input, fake);
+    ArrangeManager(input, fake.hotSync);
+    const std::vector<std::string> arguments = ArrangeArguments(input, fake);
+    const FakeHotSyncManager before = fake.hotSync;
+    const std::string &written = fake.conduitManager.execPath;
+    const std::string answer = written.substr(0, std::min(written.find('\0'), PATH_TEXT_LENGTH));
+
+    std::vector<const char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    const int status = RunTarnset(static_cast<int>(arguments.size()), argv.data());
+
+    CheckPaths(fake, answer);
+    CheckManager(fake, before.running, before);
+    CheckOutcome(status, TakeOutput(), fake, arguments.size() == 3 && arguments[1] == "/s");
+    return 0;
+}
