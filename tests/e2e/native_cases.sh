@@ -2,13 +2,15 @@
 # End-to-end cases for the native build: the real tarnset process against the
 # simulated HotSync platform. Usage: native_cases.sh CASE
 # Needs TARNSET and HOTSYNC_SIM. The warning box is a line on standard error.
+# TARNSET_RUNNER, if set, is a command that runs the tool, such as valgrind.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 
 # Runs tarnset from the installer folder; sets STATUS, OUT and ERR.
 run_tarnset() {
-    local output_file=$WORK/stdout error_file=$WORK/stderr
-    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 120 "$TARNSET" "$@") >"$output_file" 2>"$error_file"
+    local output_file=$WORK/stdout error_file=$WORK/stderr runner
+    read -r -a runner <<<"${TARNSET_RUNNER:-}"
+    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 240 "${runner[@]}" "$TARNSET" "$@") >"$output_file" 2>"$error_file"
     STATUS=$?
     read_exactly OUT "$output_file"
     read_exactly ERR "$error_file"
@@ -177,6 +179,92 @@ case_unreadable_state() {
     run_tarnset /u
     expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
     expect_contains "$(cat "$HOTSYNC/hotsync-state.txt")" "this is not a state file" "state not reset"
+}
+
+# Misbehaving libraries. The tool stays inside its buffers (the sanitizers and
+# valgrind watch), refuses or goes on as its outcome rules say, and leaves the
+# HotSync Manager as it found it.
+
+ADVERSARIAL_REGISTRATION="type=1
+name=/old/TarnvaleSync.dll"
+
+expect_manager_untouched() {
+    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close or start"
+    expect_eq "$(manager_state)" 1 "HotSync Manager left running"
+}
+
+# Any executable-path answer that still names the path: the install works.
+case_adversarial_exec_path_answers() {
+    local answer
+    for answer in unterminated partial claims-5000; do
+        new_scene
+        sim set "$HOTSYNC" exec-path "$answer"
+        run_tarnset "$INSTALLER"
+        expect_run 0 "$INSTALLED_LINE" ""
+        expect_contains "$(registration_of Qzvk)" "name=$INSTALLER/TarnvaleSync.dll" "registered with $answer"
+        expect_contains "$(journal)" "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy found with $answer"
+        expect_eq "$(manager_state)" 1 "HotSync Manager running again with $answer"
+    done
+}
+
+# A length of -1: the scan starts at the first character, which is the root
+# separator here, so the HotSync directory is empty and HsApi.dll is nowhere.
+case_adversarial_exec_path_negative_length() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    sim set "$HOTSYNC" exec-path claims-minus-1
+    run_tarnset /u
+    expect_run 1 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
+    expect_eq "$(registration_of Qzvk)" "$ADVERSARIAL_REGISTRATION" "registration untouched"
+    expect_manager_untouched
+}
+
+case_adversarial_status_word_never_written() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    sim set "$HOTSYNC" sync-status unwritten
+    for argument in /u "$INSTALLER"; do
+        run_tarnset "$argument"
+        expect_run 1 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
+    done
+    expect_eq "$(registration_of Qzvk)" "$ADVERSARIAL_REGISTRATION" "registration untouched"
+    expect_manager_untouched
+}
+
+# 60 checks, 500 ms apart, then the removal is made all the same.
+case_adversarial_manager_never_closes() {
+    new_scene
+    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+    sim set "$HOTSYNC" close-checks never
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+    expect_eq "$(registration_of Qzvk)" "" "removed after the wait"
+    expect_eq "$(journal | grep -c 'HsCheckApiStatus')" 64 "checks: 3 before the request, 60 after, 1 to resume"
+    expect_not_contains "$(journal)" "HsSetAppStatus(1" "a running manager is not started"
+    expect_eq "$(manager_state)" 1 "HotSync Manager still running"
+}
+
+case_adversarial_manager_never_starts() {
+    new_scene
+    sim set "$HOTSYNC" start-checks never
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+    expect_eq "$(journal | grep -c 'HsSetAppStatus(1, 0)')" 1 "start requested once"
+    local after_start
+    after_start=$(journal | sed -n '/HsSetAppStatus(1, 0)/,$p' | grep -c 'HsCheckApiStatus')
+    expect_eq "$after_start" 60 "checks after the start request"
+}
+
+case_adversarial_state_corrupt_or_missing() {
+    new_scene
+    printf 'manager.running=1\n' >"$HOTSYNC/hotsync-state.txt"
+    run_tarnset /u
+    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+    expect_eq "$(cat "$HOTSYNC/hotsync-state.txt")" "manager.running=1" "state not replaced"
+    rm "$HOTSYNC/hotsync-state.txt"
+    run_tarnset "$INSTALLER"
+    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+    [ ! -e "$HOTSYNC/hotsync-state.txt" ] || fail "a missing state was made up"
 }
 
 "case_$1"

@@ -165,6 +165,35 @@ case_silent_failure_shows_no_box() {
     expect_eq "$(xdotool search --name "^${CAPTION//./\\.}\$" 2>/dev/null)" "" "no window captioned $CAPTION"
 }
 
+# A slice of the misbehaving libraries, on the 32-bit build.
+case_adversarial_exec_path_unterminated() {
+    new_scene
+    sim set "$(windows_path "$HOTSYNC")" exec-path unterminated
+    run_tarnset "$(windows_path "$INSTALLER")"
+    expect_eq "$STATUS" 0 "exit status"
+    expect_eq "$OUT" "$INSTALLED_LINE" "standard output"
+    expect_contains "$(journal)" "$(windows_path "$HOTSYNC")\\CondMgr.dll CmInstallCreator" "HotSync copy found"
+}
+
+# A length of -1: no separator at the first character of a Windows path, so
+# the whole answer counts as the directory, which holds no HsApi.dll.
+case_adversarial_exec_path_negative_length() {
+    new_scene
+    sim set "$(windows_path "$HOTSYNC")" exec-path claims-minus-1
+    run_tarnset_with_box $'Error: HSAPI.dll not found!\n' /u
+    expect_eq "$STATUS" 1 "exit status"
+    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+}
+
+case_adversarial_status_word_never_written() {
+    new_scene
+    sim set "$(windows_path "$HOTSYNC")" sync-status unwritten
+    run_tarnset /s "$(windows_path "$INSTALLER")"
+    expect_eq "$STATUS" 1 "exit status"
+    expect_contains "$(tr -d '\r' <"$WORK/trace")" "Error: HotSync in progress!" "message on standard error"
+    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+}
+
 # The example installer, built with makensis, run as an installer author's
 # user would run it. Sets STATUS; Wine's message box trace is in $WORK/setup-trace.
 SETUP_EXE=$WINDOWS_BUILD/TarnvaleSetup.exe
