@@ -6,7 +6,7 @@
 # under qemu's user-mode emulation (see enable_i386_emulation).
 set -euo pipefail
 
-native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind clang libclang-rt-14-dev)
+native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
 # The Windows build, its tests under Wine on a virtual display, and the
 # example installer.
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool

@@ -38,6 +38,15 @@ void PrintUsage()
     std::fputs("Usage uninstall:\n  TARNSET /u\n", stdout);
 }
 
+// The line "Conduit %s<what>" for the conduit's name. Written piece by piece:
+// MinGW's printf would bring its whole floating-point formatter into the exe.
+void PrintProgress(const char *what)
+{
+    std::fputs("Conduit ", stdout);
+    std::fputs(TARNVALE_CONDUIT.name, stdout);
+    std::fputs(what, stdout);
+}
+
 // A conduit that was never registered counts as removed.
 OutcomeCode RemoveRegistration()
 {
@@ -49,7 +58,7 @@ OutcomeCode RunUninstall()
 {
     OutcomeCode code = RemoveRegistration();
     if (code == OUTCOME_SUCCESS)
-        std::printf("Conduit %s uninstalled\n", TARNVALE_CONDUIT.name);
+        PrintProgress(" uninstalled\n");
     return code;
 }
 
@@ -65,7 +74,7 @@ OutcomeCode RunInstall(const char *conduitDirectory)
         return code;
     code = InstallConduit(TARNVALE_CONDUIT, conduitDirectory);
     if (code == OUTCOME_SUCCESS)
-        std::printf("Conduit %s installed sucessfully\n", TARNVALE_CONDUIT.name);
+        PrintProgress(" installed sucessfully\n");
     return code;
 }
 
