@@ -28,20 +28,22 @@ Var TarnsetStatus
 
 ; Runs tarnset.exe with ARGUMENTS from a temporary folder that holds it and
 ; the installer's CondMgr.dll: tarnset looks for CondMgr.dll in its working
-; directory, which ExecWait takes from SetOutPath. A silent setup runs it
-; with /s, so that a failure goes to standard error instead of a box nobody
-; could dismiss. Leaves its exit status in $TarnsetStatus ("" if it did not start).
+; directory, which SetOutPath sets. nsExec runs the console program without a
+; console window and puts what it prints into the details log. A silent setup
+; runs it with /s, so that a failure goes to that log instead of a box nobody
+; could dismiss. Leaves its exit status in $TarnsetStatus ("error" if it did
+; not start).
 !macro RunTarnset ARGUMENTS
     InitPluginsDir
     SetOutPath "$PLUGINSDIR\tarnset"
     File "${FILES}\tarnset.exe"
     File "${FILES}\CondMgr.dll"
-    StrCpy $TarnsetStatus ""
     ${If} ${Silent}
-        ExecWait '"$PLUGINSDIR\tarnset\tarnset.exe" /s ${ARGUMENTS}' $TarnsetStatus
+        nsExec::ExecToLog '"$PLUGINSDIR\tarnset\tarnset.exe" /s ${ARGUMENTS}'
     ${Else}
-        ExecWait '"$PLUGINSDIR\tarnset\tarnset.exe" ${ARGUMENTS}' $TarnsetStatus
+        nsExec::ExecToLog '"$PLUGINSDIR\tarnset\tarnset.exe" ${ARGUMENTS}'
     ${EndIf}
+    Pop $TarnsetStatus
     ; Leave the folder, so that it can be removed when setup ends.
     SetOutPath "$TEMP"
 !macroend

@@ -28,7 +28,7 @@ read_exactly() { # variable file
 # $INSTALLER holding the installer's CondMgr.dll and the conduit DLL.
 new_scene() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-e2e.XXXXXX")
-    trap 'rm -rf "$WORK"' EXIT
+    trap end_scene EXIT
     HOTSYNC=$WORK/HotSync
     INSTALLER=$WORK/installer
     sim create "$HOTSYNC" >/dev/null
@@ -36,6 +36,16 @@ new_scene() {
     mkdir -p "$INSTALLER"
     cp "$HOTSYNC/CondMgr.dll" "$INSTALLER/CondMgr.dll"
     : >"$INSTALLER/TarnvaleSync.dll"
+}
+
+# Stops what the case left running (a failed case may leave a program waiting
+# on a box) and removes its folder. SCENE_CLEANUP, if set, runs first.
+end_scene() {
+    [ -z "${SCENE_CLEANUP:-}" ] || "$SCENE_CLEANUP"
+    local leftover
+    leftover=$(jobs -p)
+    [ -z "$leftover" ] || kill $leftover 2>/dev/null
+    rm -rf "$WORK"
 }
 
 sim() {

@@ -9,6 +9,13 @@ source "$(dirname "$0")/../e2e/lib.sh"
 # shellcheck disable=SC1090
 source "$WINE_SESSION_FILE"
 
+# Windows programs that a program of the case started (tarnset.exe under a
+# setup) are no jobs of this shell; they are known by the case's folder.
+stop_windows_programs() {
+    pkill -f -- "$(basename "$WORK")" 2>/dev/null || true
+}
+SCENE_CLEANUP=stop_windows_programs
+
 HOTSYNC_SIM="$(dirname "$0")/wine_hotsync_sim.sh"
 export HOTSYNC_SIM WINDOWS_BUILD
 TARNSET_EXE=$WINDOWS_BUILD/tarnset.exe
