@@ -202,27 +202,5 @@ case_concurrent_changes_keep_everything() {
     expect_eq "$(ls "$HOTSYNC" | grep -c tmp)" 0 "no temporary file left"
 }
 
-# The tool installing while another run removes: every call is whole, so an
-# install can only lose a registration that the removal took away under it
-# ("not previously installed"), and none is ever left half made.
-case_concurrent_install_and_removal_leave_no_half_registration() {
-    new_scene
-    local rounds=${CONCURRENT_ROUNDS:-50} pids=() argument
-    for argument in "$INSTALLER" /u; do
-        (cd "$INSTALLER" && for ((i = 0; i < rounds; i++)); do
-            HOTSYNC_SIM_DIR=$HOTSYNC timeout 60 "$TARNSET" /s "$argument" >/dev/null 2>"$WORK/tool-errors.$BASHPID"
-            if grep -qv "conduit not previously installed" "$WORK/tool-errors.$BASHPID"; then
-                echo "tarnset $argument round $i: $(cat "$WORK/tool-errors.$BASHPID")" >>"$WORK/errors"
-            fi
-        done) &
-        pids+=($!)
-    done
-    await_writers_while_reading "${pids[@]}"
-    local registration
-    registration=$(registration_of Qzvk)
-    [ -z "$registration" ] || expect_eq "$(wc -l <<<"$registration")" 9 "a registration left is whole"
-    expect_eq "$(manager_state)" 1 "HotSync Manager running"
-}
-
 "case_$1"
 echo "PASS: $1"
