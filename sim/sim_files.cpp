@@ -19,9 +19,12 @@ std::string Failure(const std::string &what, const std::string &path)
     return "cannot " + what + " " + path + ": " + LastErrorReason();
 }
 
+} // namespace
+
 #ifdef _WIN32
-std::string WindowsReason(DWORD code)
+std::string LastWindowsErrorReason()
 {
+    const DWORD code = GetLastError();
     char text[512] = "";
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
                                   sizeof text, nullptr);
@@ -30,6 +33,8 @@ std::string WindowsReason(DWORD code)
     return length > 0 ? text : "error " + std::to_string(code);
 }
 #endif
+
+namespace {
 
 bool WriteMode(const std::string &path, const char *mode, const std::string &content, std::string &error)
 {
@@ -104,7 +109,7 @@ bool MoveFileOver(const std::string &from, const std::string &to, std::string &e
 #ifdef _WIN32
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0)
         return true;
-    error = "cannot replace " + to + ": " + WindowsReason(GetLastError());
+    error = "cannot replace " + to + ": " + LastWindowsErrorReason();
     return false;
 #else
     if (std::rename(from.c_str(), to.c_str()) == 0)

@@ -14,6 +14,10 @@ std::string SimPath(const std::string &directory, const std::string &file);
 
 // The reason for the last failed C library call (errno), as the system words it.
 std::string LastErrorReason();
+#ifdef _WIN32
+// The reason for the last failed Windows call (GetLastError), as Windows words it.
+std::string LastWindowsErrorReason();
+#endif
 
 bool FileExists(const std::string &path);
 bool ReadWholeFile(const std::string &path, std::string &content, std::string &error);

@@ -21,12 +21,12 @@ bool SimStateLock::Acquire(const std::string &directory, std::string &error)
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = "cannot open the lock " + path + ": error " + std::to_string(GetLastError());
+        error = "cannot open the lock " + path + ": " + LastWindowsErrorReason();
         return false;
     }
     OVERLAPPED whole{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-        error = "cannot lock " + path + ": error " + std::to_string(GetLastError());
+        error = "cannot lock " + path + ": " + LastWindowsErrorReason();
         CloseHandle(file);
         return false;
     }
