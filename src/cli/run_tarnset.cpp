@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/tarnvale_conduit.h"
 #include "cli/report_outcome.h"
+#include "cli/tarnvale_conduit.h"
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
 #include "registration/uninstall_conduit.h"
