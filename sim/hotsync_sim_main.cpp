@@ -254,11 +254,12 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
         return UsageError("create", "create takes only --reset after the directory");
     if (IsSameDirectory(directory, ProgramDirectory()))
         return Fail("will not create an install in " + directory + ": hotsync-sim copies its libraries from there");
-    const bool exists = FileExists(SimPath(directory, SIM_STATE_FILE)) ||
-                        FileExists(SimPath(directory, "CondMgr.dll")) || FileExists(SimPath(directory, "HsApi.dll"));
+    const bool hasState = FileExists(SimPath(directory, SIM_STATE_FILE));
+    const bool exists = hasState || FileExists(SimPath(directory, "CondMgr.dll")) ||
+                        FileExists(SimPath(directory, "HsApi.dll"));
+    const char *held = hasState ? " already holds a simulated HotSync install" : " already holds a CondMgr.dll or HsApi.dll";
     if (exists && !reset)
-        return Fail(directory + " already holds a simulated HotSync install; \"create " + directory +
-                    " --reset\" starts it afresh");
+        return Fail(directory + held + "; \"create " + directory + " --reset\" replaces it");
     std::string error;
     SimStateLock lock;
     if (!MakeDirectory(directory, error) || !lock.Acquire(directory, error) ||

@@ -45,7 +45,8 @@ show|$WORK/nowhere#1#no simulated HotSync install in $WORK/nowhere (cannot read 
 journal|$WORK/nowhere#1#no simulated HotSync install in $WORK/nowhere#
 set|$WORK/nowhere|idle#1#no simulated HotSync install in $WORK/nowhere#
 create|$WORK/nowhere/deeper#1#cannot create the directory $WORK/nowhere/deeper: No such file or directory#
-create|$HOTSYNC#1#already holds a simulated HotSync install; "create $HOTSYNC --reset" starts it afresh#
+create|$HOTSYNC#1#already holds a simulated HotSync install; "create $HOTSYNC --reset" replaces it#
+create|$INSTALLER#1#$INSTALLER already holds a CondMgr.dll or HsApi.dll; "create $INSTALLER --reset" replaces it#
 LIST
     sim register "$HOTSYNC" Qzvk /x
     run_sim register "$HOTSYNC" Qzvk /y
