@@ -257,7 +257,8 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
     const bool hasState = FileExists(SimPath(directory, SIM_STATE_FILE));
     const bool exists = hasState || FileExists(SimPath(directory, "CondMgr.dll")) ||
                         FileExists(SimPath(directory, "HsApi.dll"));
-    const char *held = hasState ? " already holds a simulated HotSync install" : " already holds a CondMgr.dll or HsApi.dll";
+    const char *held =
+        hasState ? " already holds a simulated HotSync install" : " already holds a CondMgr.dll or HsApi.dll";
     if (exists && !reset)
         return Fail(directory + held + "; \"create " + directory + " --reset\" replaces it");
     std::string error;

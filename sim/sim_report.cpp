@@ -12,7 +12,9 @@ std::string Checks(int count)
 
 std::string Within(const char *verb, int checks)
 {
-    return checks == SIM_CHECKS_NEVER ? std::string("never ") + verb + "s" : verb + std::string("s after ") + Checks(checks);
+    if (checks == SIM_CHECKS_NEVER)
+        return std::string("never ") + verb + "s";
+    return verb + std::string("s after ") + Checks(checks);
 }
 
 std::string ManagerLines(const SimState &state)

@@ -63,10 +63,11 @@ void ArrangeLibraries(FuzzedDataProvider &input, FakeOperatingSystem &fake)
 {
     const std::string places[] = {INSTALLER_DIR + "/CondMgr.dll", HOTSYNC_DIR + "/CondMgr.dll",
                                   HOTSYNC_DIR + "/HsApi.dll", INSTALLER_DIR + "/HsApi.dll"};
-    for (const std::string &place : places)
+    for (const std::string &place : places) {
+        const bool conduitManager = place.find("CondMgr") != std::string::npos;
         if (input.ConsumeBool())
-            fake.libraryFiles[place] =
-                place.find("CondMgr") != std::string::npos ? FakeLibraryKind::ConduitManager : FakeLibraryKind::HotSyncApi;
+            fake.libraryFiles[place] = conduitManager ? FakeLibraryKind::ConduitManager : FakeLibraryKind::HotSyncApi;
+    }
     for (const char *name : ENTRY_POINTS) {
         if (input.ConsumeIntegralInRange<int>(0, 7) == 0)
             fake.missingEntryPoints.insert(name);
