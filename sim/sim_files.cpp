@@ -104,6 +104,17 @@ bool AppendToFile(const std::string &path, const std::string &content, std::stri
     return WriteMode(path, "ab", content, error);
 }
 
+namespace {
+
+unsigned long CurrentProcessId()
+{
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
 bool MoveFileOver(const std::string &from, const std::string &to, std::string &error)
 {
 #ifdef _WIN32
@@ -119,10 +130,15 @@ bool MoveFileOver(const std::string &from, const std::string &to, std::string &e
 #endif
 }
 
-bool CopyWholeFile(const std::string &from, const std::string &to, std::string &error)
+} // namespace
+
+bool ReplaceWholeFile(const std::string &path, const std::string &content, std::string &error)
 {
-    std::string content;
-    return ReadWholeFile(from, content, error) && WriteWholeFile(to, content, error);
+    const std::string temporary = path + "." + std::to_string(CurrentProcessId()) + ".tmp";
+    if (WriteWholeFile(temporary, content, error) && MoveFileOver(temporary, path, error))
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 bool MakeDirectory(const std::string &directory, std::string &error)
@@ -155,15 +171,6 @@ bool IsSameDirectory(const std::string &first, const std::string &second)
     struct stat a, b;
     return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
-#endif
-}
-
-unsigned long CurrentProcessId()
-{
-#ifdef _WIN32
-    return GetCurrentProcessId();
-#else
-    return static_cast<unsigned long>(getpid());
 #endif
 }
 

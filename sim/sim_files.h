@@ -24,13 +24,13 @@ bool ReadWholeFile(const std::string &path, std::string &content, std::string &e
 // Creates or truncates `path`; meant for files nobody else writes.
 bool WriteWholeFile(const std::string &path, const std::string &content, std::string &error);
 bool AppendToFile(const std::string &path, const std::string &content, std::string &error);
-// Moves `from` over `to` in one step: a reader sees the old file or the new one.
-bool MoveFileOver(const std::string &from, const std::string &to, std::string &error);
-bool CopyWholeFile(const std::string &from, const std::string &to, std::string &error);
+// Writes this process's own temporary file beside `path` and moves it over
+// `path` in one step: a reader, or a process that has the old file loaded,
+// sees the old file or the new one, never a torn one.
+bool ReplaceWholeFile(const std::string &path, const std::string &content, std::string &error);
 bool MakeDirectory(const std::string &directory, std::string &error);
 // True when both name the same existing directory, however they are written.
 bool IsSameDirectory(const std::string &first, const std::string &second);
 
-unsigned long CurrentProcessId();
 // The directory that holds the running program.
 std::string ProgramDirectory();

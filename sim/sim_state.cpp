@@ -273,12 +273,7 @@ bool LoadSimState(const std::string &directory, SimState &state, std::string &er
 
 bool SaveSimState(const std::string &directory, const SimState &state, std::string &error)
 {
-    const std::string path = SimPath(directory, SIM_STATE_FILE);
-    const std::string temporary = path + "." + std::to_string(CurrentProcessId()) + ".tmp";
-    if (WriteWholeFile(temporary, Render(state), error) && MoveFileOver(temporary, path, error))
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    return ReplaceWholeFile(SimPath(directory, SIM_STATE_FILE), Render(state), error);
 }
 
 bool AppendJournal(const std::string &directory, const std::string &line, std::string &error)
