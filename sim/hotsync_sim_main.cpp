@@ -69,38 +69,34 @@ int UsageError(const std::string &command, const std::string &message)
 
 using Change = std::function<std::string(SimState &state)>;
 
+// Takes the lock of the install in `directory`. The lock lives beside the
+// state, so a folder without a state is named as such first. The state is not
+// opened outside the lock: on Windows an open file cannot be replaced, and a
+// writer would fail.
+bool LockInstall(const std::string &directory, SimStateLock &lock, std::string &error)
+{
+    const std::string path = SimPath(directory, SIM_STATE_FILE);
+    std::string content;
+    if (!FileExists(path) && !ReadWholeFile(path, content, error)) {
+        error = "no simulated HotSync install in " + directory + " (" + error + ")";
+        return false;
+    }
+    return lock.Acquire(directory, error);
+}
+
 // Under the install's lock: load the state, let `change` alter it, save it.
 // `change` returns a problem that leaves the state as it was.
-int Update(const std::string &directory, const Change &change)
+int UpdateInstall(const std::string &directory, const Change &change)
 {
     SimStateLock lock;
     SimState state;
     std::string error;
-    if (!lock.Acquire(directory, error) || !LoadSimState(directory, state, error))
+    if (!LockInstall(directory, lock, error) || !LoadSimState(directory, state, error))
         return Fail(error);
     std::string problem = change(state);
     if (!problem.empty())
         return Fail(problem);
     return SaveSimState(directory, state, error) ? 0 : Fail(error);
-}
-
-// The lock lives beside the state, so a folder without one is named as such
-// first. The state is not opened outside the lock: on Windows an open file
-// cannot be replaced, and a writer would fail.
-bool HoldsInstall(const std::string &directory, std::string &error)
-{
-    const std::string path = SimPath(directory, SIM_STATE_FILE);
-    std::string content;
-    if (FileExists(path) || ReadWholeFile(path, content, error))
-        return true;
-    error = "no simulated HotSync install in " + directory + " (" + error + ")";
-    return false;
-}
-
-int UpdateInstall(const std::string &directory, const Change &change)
-{
-    std::string error;
-    return HoldsInstall(directory, error) ? Update(directory, change) : Fail(error);
 }
 
 std::string ParseChecks(const std::string &setting, const std::vector<std::string> &words, Change &change)
@@ -206,12 +202,10 @@ int Show(const std::string &directory, const std::vector<std::string> &words)
 {
     if (!words.empty())
         return UsageError("show", "show takes nothing after the directory");
-    std::string error;
-    if (!HoldsInstall(directory, error))
-        return Fail(error);
     SimStateLock lock;
     SimState state;
-    if (!lock.Acquire(directory, error) || !LoadSimState(directory, state, error))
+    std::string error;
+    if (!LockInstall(directory, lock, error) || !LoadSimState(directory, state, error))
         return Fail(error);
     std::cout << DescribeSimState(state);
     return 0;
@@ -221,13 +215,11 @@ int Journal(const std::string &directory, const std::vector<std::string> &words)
 {
     if (!words.empty())
         return UsageError("journal", "journal takes nothing after the directory");
+    SimStateLock lock;
     std::string error, content;
-    if (!HoldsInstall(directory, error))
+    if (!LockInstall(directory, lock, error))
         return Fail(error);
     const std::string path = SimPath(directory, SIM_JOURNAL_FILE);
-    SimStateLock lock;
-    if (!lock.Acquire(directory, error))
-        return Fail(error);
     if (FileExists(path) && !ReadWholeFile(path, content, error))
         return Fail(error);
     std::cout << (content.empty() ? "(no library calls recorded; \"set DIR journal-on\" starts recording)\n" : content);
@@ -238,13 +230,9 @@ int Journal(const std::string &directory, const std::vector<std::string> &words)
 // old copy loaded keeps a whole file.
 bool InstallLibrary(const std::string &directory, const char *library, std::string &error)
 {
-    const std::string target = SimPath(directory, library);
-    const std::string temporary = target + "." + std::to_string(CurrentProcessId()) + ".tmp";
-    if (CopyWholeFile(SimPath(ProgramDirectory(), library), temporary, error) &&
-        MoveFileOver(temporary, target, error))
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    std::string content;
+    return ReadWholeFile(SimPath(ProgramDirectory(), library), content, error) &&
+           ReplaceWholeFile(SimPath(directory, library), content, error);
 }
 
 int Create(const std::string &directory, const std::vector<std::string> &words)
