@@ -2,9 +2,7 @@
 # operating system. Built natively, and for Windows to run under Wine.
 set(UNIT_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-add_library(fake_operating_system STATIC ${UNIT_TEST_DIR}/fake_operating_system.cpp)
-target_link_libraries(fake_operating_system PUBLIC tarnset_core)
-tarnset_strict_warnings(fake_operating_system)
+include(${UNIT_TEST_DIR}/fake_operating_system.cmake)
 
 add_executable(unit_tests
     ${UNIT_TEST_DIR}/hotsync_suspension_test.cpp
