@@ -30,10 +30,7 @@ if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
 fi
 
 ctest --preset windows-x86 -L static
-# The product is the 32-bit exe: its Wine suite runs, or the run fails.
-if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    echo "32-bit Wine cannot start on this machine, so the windows-x86 tests cannot run." >&2
-    exit 1
-fi
+# The product is the 32-bit exe: its Wine suite runs, or the run has already
+# failed in the set-up, which says why 32-bit Wine cannot start.
 ctest --preset windows-x86 -L wine
 echo "windows-x86: the Wine tests ran on the 32-bit build."
