@@ -204,6 +204,7 @@ case_adversarial_exec_path_answers() {
         expect_contains "$(registration_of Qzvk)" "name=$INSTALLER/TarnvaleSync.dll" "registered with $answer"
         expect_contains "$(journal)" "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy found with $answer"
         expect_eq "$(manager_state)" 1 "HotSync Manager running again with $answer"
+        end_scene
     done
 }
 
