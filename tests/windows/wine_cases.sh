@@ -36,15 +36,17 @@ start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/
 finish_tarnset() {
     wait "$TARNSET_PID"
     STATUS=$?
-    # Standard output with the Windows line ends made plain.
+    # Standard output and standard error (Wine's trace among it) with the
+    # Windows line ends made plain.
     read_exactly OUT <(tr -d '\r' <"$WORK/stdout")
+    read_exactly ERR <(tr -d '\r' <"$WORK/trace")
 }
 
 # A run that must end without a box.
 run_tarnset() {
     start_tarnset "$@"
     finish_tarnset
-    expect_not_contains "$(cat "$WORK/trace")" "trace:msgbox" "no warning box"
+    expect_not_contains "$ERR" "trace:msgbox" "no warning box"
 }
 
 # Waits for the tool's box, checks it as it stands on the screen and
@@ -76,7 +78,7 @@ run_tarnset_with_box() { # message arguments...
     start_tarnset "$@"
     check_and_dismiss_box "$message" "$TARNSET_PID"
     finish_tarnset
-    expect_contains "$(cat "$WORK/trace")" "MSGBOX_OnInit L\"${message//$'\n'/\\n}\"" "message box trace"
+    expect_contains "$ERR" "MSGBOX_OnInit L\"${message//$'\n'/\\n}\"" "message box trace"
 }
 
 USAGE=$'Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\nUsage uninstall:\n  TARNSET /u\n'
@@ -166,9 +168,7 @@ case_silent_failure_shows_no_box() {
     # 1, not the time limit's 124: it ended by itself.
     expect_eq "$STATUS" 1 "exit status"
     expect_eq "$OUT" "" "standard output"
-    local errors
-    read_exactly errors <(tr -d '\r' <"$WORK/trace")
-    expect_contains "$errors" $'Error: HotSync in progress!\n' "message on standard error"
+    expect_contains "$ERR" $'Error: HotSync in progress!\n' "message on standard error"
     expect_eq "$(xdotool search --name "^${CAPTION//./\\.}\$" 2>/dev/null)" "" "no window captioned $CAPTION"
 }
 
@@ -197,7 +197,7 @@ case_adversarial_status_word_never_written() {
     sim set "$(windows_path "$HOTSYNC")" sync-status unwritten
     run_tarnset /s "$(windows_path "$INSTALLER")"
     expect_eq "$STATUS" 1 "exit status"
-    expect_contains "$(tr -d '\r' <"$WORK/trace")" "Error: HotSync in progress!" "message on standard error"
+    expect_contains "$ERR" "Error: HotSync in progress!" "message on standard error"
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
 }
 
