@@ -138,8 +138,10 @@ int main(int argc, char **argv)
         std::fputs("usage: box_probe <caption> <seconds to wait> [press-ok]\n", stderr);
         return 2;
     }
+    // One budget of checks, 100 ms apart, for the box to appear and to be painted.
+    int checksLeft = std::atoi(argv[2]) * 10;
     HWND box = nullptr;
-    for (int tries = std::atoi(argv[2]) * 10; box == nullptr && tries > 0; --tries) {
+    for (; box == nullptr && checksLeft > 0; --checksLeft) {
         box = FindBox(argv[1]);
         if (box == nullptr)
             Sleep(100);
@@ -148,15 +150,16 @@ int main(int argc, char **argv)
         std::printf("no box captioned %s\n", argv[1]);
         return 1;
     }
-    // A box just found may not be painted yet: look again until its icon shows.
+    // A box just found may not be painted yet, or only in part on a loaded
+    // machine: look again, from the same budget, until its icon shows.
     BoxContents contents;
-    for (int tries = 30; tries > 0; --tries) {
+    do {
         contents = BoxContents{};
         EnumChildWindows(box, DescribeControl, reinterpret_cast<LPARAM>(&contents));
         if (IsWindowVisible(box) && contents.icon != "other" && contents.icon != "none")
             break;
         Sleep(100);
-    }
+    } while (--checksLeft > 0);
     std::printf("text: %s\nicon: %s\nbuttons: %s\n", Escaped(contents.text).c_str(), contents.icon.c_str(),
                 contents.buttons.c_str());
     if (pressOk)
