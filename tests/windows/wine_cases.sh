@@ -11,10 +11,19 @@ source "$WINE_SESSION_FILE"
 
 # Windows programs that a program of the case started (tarnset.exe under a
 # setup) are no jobs of this shell; they are known by the case's folder.
+# It also notes whether a Wine process of the case died in the emulator.
 stop_windows_programs() {
     pkill -f -- "$(basename "$WORK")" 2>/dev/null || true
+    if grep -rqs -- "$EMULATOR_CRASH" "$WORK"; then
+        echo crashed >"$CRASH_NOTE"
+    fi
 }
 SCENE_CLEANUP=stop_windows_programs
+# Under qemu's user-mode emulation a Wine process now and then dies in the
+# emulator itself, which no case can pass; Wine reports it like this.
+EMULATOR_CRASH="err:seh:segv_handler Got unexpected trap"
+CRASH_NOTE=$(mktemp)
+trap 'rm -f "$CRASH_NOTE"' EXIT
 
 HOTSYNC_SIM="$(dirname "$0")/wine_hotsync_sim.sh"
 export HOTSYNC_SIM WINDOWS_BUILD
@@ -292,5 +301,12 @@ case_concurrent_changes_keep_everything() {
     expect_eq "$(manager_state)" 1 "HotSync Manager running"
 }
 
-"case_$1"
+# A case runs in a subshell of its own. Only a run in which a Wine process
+# died in the emulator is tried once more; any other failure stands.
+if ! ("case_$1"); then
+    [ -s "$CRASH_NOTE" ] || exit 1
+    echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); trying the case once more"
+    : >"$CRASH_NOTE"
+    ("case_$1") || exit 1
+fi
 echo "PASS: $1"
