@@ -12,8 +12,15 @@ native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang li
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
     imagemagick nsis procps)
 # 32-bit Wine on a kernel without IA-32 support: qemu runs its i386 loader,
-# and the preloader lets it map Wine's shared memory under emulation.
-emulation_packages=(qemu-user-static wine32-preloader:i386)
+# and the preloader lets it map Wine's shared memory under emulation. qemu
+# comes from Debian 12's backports suite: bookworm's own 7.2 now and then
+# dies in the middle of a Wine process ("Got unexpected trap").
+emulation_packages=(wine32-preloader:i386)
+QEMU_PACKAGE=qemu-user
+QEMU_SUITE=bookworm-backports
+QEMU_I386=/usr/bin/qemu-i386
+BACKPORTS_SOURCE=/etc/apt/sources.list.d/debian-backports.list
+BACKPORTS_PIN=/etc/apt/preferences.d/debian-backports-qemu-user-only
 
 BINFMT=/proc/sys/fs/binfmt_misc
 # An i386 ELF program (e_ident for 32-bit little-endian, e_machine 3); the
@@ -52,34 +59,84 @@ i386_programs_run() {
     /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
-i386_handler_registered() {
-    grep -lqs '^magic 7f454c4601010100000000000000000002000300' "$BINFMT"/* 2>/dev/null
+# The address of the Debian archive that this machine's own apt sources use
+# for bookworm itself (a mirror or a snapshot is kept as it is).
+debian_archive() {
+    apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packages' 2>/dev/null |
+        awk '$1 == "bookworm" { print $2; exit }'
 }
 
-# Only where the kernel refuses i386 programs: the fix-binary flag (F) opens
-# the interpreter now, so the handler also serves inside a chroot.
+# Adds the backports suite from that archive, pinned so that apt takes
+# nothing from it but qemu-user.
+add_backports_suite() {
+    apt-get indextargets --format '$(RELEASE)' 2>/dev/null | grep -qx "$QEMU_SUITE" && return 0
+    local archive
+    archive=$(debian_archive)
+    if [ -z "$archive" ]; then
+        echo "No apt source for Debian 12 (bookworm) is configured here, so $QEMU_SUITE cannot be added" >&2
+        return 1
+    fi
+    echo "deb ${archive%/} $QEMU_SUITE main" | as_root tee "$BACKPORTS_SOURCE" >/dev/null
+    printf '%s\n' "Package: *" "Pin: release n=$QEMU_SUITE" "Pin-Priority: -1" "" \
+        "Package: $QEMU_PACKAGE" "Pin: release n=$QEMU_SUITE" "Pin-Priority: 500" |
+        as_root tee "$BACKPORTS_PIN" >/dev/null
+    as_root apt-get update -q
+}
+
+install_backports_qemu() {
+    if dpkg-query -W -f='${Version}' "$QEMU_PACKAGE" 2>/dev/null | grep -q 'bpo' && [ -x "$QEMU_I386" ]; then
+        return 0
+    fi
+    add_backports_suite
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        "$QEMU_PACKAGE/$QEMU_SUITE"
+}
+
+# The registered handlers whose magic is that of an i386 ELF program.
+i386_handlers() {
+    grep -ls '^magic 7f454c4601010100000000000000000002000300' "$BINFMT"/* 2>/dev/null || true
+}
+
+# Registers our qemu-i386 for i386 programs, in place of a handler that
+# points at another emulator; says what it did in $done_here. The
+# fix-binary flag (F) opens the interpreter now, so the handler also serves
+# inside a chroot.
+register_qemu_i386() {
+    local handler ours=yes
+    for handler in $(i386_handlers); do
+        if grep -qx "interpreter $QEMU_I386" "$handler" && grep -q '^flags: .*F' "$handler"; then
+            continue
+        fi
+        done_here+=", the handler $(basename "$handler") ($(sed -n 's/^interpreter //p' "$handler")) replaced"
+        echo -1 | as_root tee "$handler" >/dev/null
+    done
+    [ -n "$(i386_handlers)" ] && ours=no
+    if [ "$ours" = yes ]; then
+        printf '%s' ":qemu-i386:M::$I386_MAGIC:$I386_MASK:$QEMU_I386:F" | as_root tee "$BINFMT/register" >/dev/null
+        [[ "$done_here" == *replaced* ]] || done_here+=", $QEMU_I386 registered for i386 programs"
+    fi
+}
+
+# Only where the kernel refuses i386 programs natively. Under emulation set
+# up by an earlier run, the handler is checked again: it must be ours.
 enable_i386_emulation() {
-    if i386_programs_run; then
-        # Already under emulation (set up by an earlier run): the preloader is still needed.
-        if i386_handler_registered; then install_missing "${emulation_packages[@]}"; fi
+    if i386_programs_run && [ -z "$(i386_handlers)" ]; then
         return 0
     fi
     install_missing "${emulation_packages[@]}"
-    local done_here="qemu-user-static and the Wine preloader in place"
+    install_backports_qemu
+    local done_here="" qemu_version
     if [ ! -e "$BINFMT/register" ]; then
         as_root mount -t binfmt_misc binfmt_misc "$BINFMT"
         done_here+=", binfmt_misc mounted"
     fi
-    if ! i386_handler_registered; then
-        printf '%s' ":qemu-i386:M::$I386_MAGIC:$I386_MASK:/usr/bin/qemu-i386-static:F" |
-            as_root tee "$BINFMT/register" >/dev/null
-        done_here+=", qemu-i386-static registered for i386 programs"
-    fi
+    register_qemu_i386
     if ! i386_programs_run; then
-        echo "32-bit programs still cannot run here, even under qemu-i386-static: 32-bit Wine cannot start" >&2
+        echo "32-bit programs still cannot run here, even under $QEMU_I386: 32-bit Wine cannot start" >&2
         return 1
     fi
-    echo "This kernel refuses 32-bit programs; they run under emulation now: $done_here."
+    qemu_version=$("$QEMU_I386" --version | sed -n '1s/.*version \([^ ]*\).*/\1/p')
+    echo "This kernel refuses 32-bit programs; they run under qemu $qemu_version ($QEMU_PACKAGE from $QEMU_SUITE)${done_here}."
 }
 
 if [ "${1:-}" = native ]; then

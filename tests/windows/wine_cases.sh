@@ -23,6 +23,8 @@ SCENE_CLEANUP=stop_windows_programs
 # emulator itself, which no case can pass; Wine reports it like this.
 EMULATOR_CRASH="err:seh:segv_handler Got unexpected trap"
 CRASH_NOTE=$(mktemp)
+# One line per retry, kept for the whole test run.
+EMULATOR_RETRIES=${EMULATOR_RETRIES:-$WINDOWS_BUILD/emulator-retries.log}
 trap 'rm -f "$CRASH_NOTE"' EXIT
 
 HOTSYNC_SIM="$(dirname "$0")/wine_hotsync_sim.sh"
@@ -302,10 +304,13 @@ case_concurrent_changes_keep_everything() {
 }
 
 # A case runs in a subshell of its own. Only a run in which a Wine process
-# died in the emulator is tried once more; any other failure stands.
+# died in the emulator is tried once more, and never quietly: each such retry
+# is added to $EMULATOR_RETRIES, which the test command reports. Any other
+# failure stands, and so does a second death.
 if ! ("case_$1"); then
     [ -s "$CRASH_NOTE" ] || exit 1
     echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); trying the case once more"
+    echo "$1" >>"$EMULATOR_RETRIES"
     : >"$CRASH_NOTE"
     ("case_$1") || exit 1
 fi
