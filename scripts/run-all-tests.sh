@@ -31,6 +31,14 @@ fi
 
 ctest --preset windows-x86 -L static
 # The product is the 32-bit exe: its Wine suite runs, or the run has already
-# failed in the set-up, which says why 32-bit Wine cannot start.
-ctest --preset windows-x86 -L wine
-echo "windows-x86: the Wine tests ran on the 32-bit build."
+# failed in the set-up, which says why 32-bit Wine cannot start. A case whose
+# Wine process died in the emulator is run once more, never quietly: the
+# count of such retries ends the output, whatever the suite's result.
+retries=build/windows-x86/emulator-retries.log
+rm -f "$retries"
+wine_status=0
+ctest --preset windows-x86 -L wine || wine_status=$?
+[ "$wine_status" -ne 0 ] || echo "windows-x86: the Wine tests ran on the 32-bit build."
+echo "Wine cases retried after their Wine process died in the emulator: $(cat "$retries" 2>/dev/null | wc -l)" \
+    "$(paste -sd' ' "$retries" 2>/dev/null)"
+exit "$wine_status"
