@@ -13,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 INSTRUCTION_TARGET=1.02
-SIZE_TARGET=1.20
+# The exe carries its version information and manifest (about 2 KB).
+SIZE_TARGET=1.40
 
 for preset in native windows-x86; do
     cmake --preset "$preset" >/dev/null

@@ -10,7 +10,7 @@ native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang li
 # The Windows build, its tests under Wine on a virtual display, and the
 # example installer.
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
-    imagemagick nsis procps)
+    imagemagick nsis procps icoutils)
 # 32-bit Wine on a kernel without IA-32 support: qemu runs its i386 loader,
 # and the preloader lets it map Wine's shared memory under emulation. qemu
 # comes from Debian 12's backports suite: bookworm's own 7.2 now and then

@@ -16,7 +16,7 @@ protected:
     {
         const ConduitDescription conduit{"Qzvk",         "Tarnvale", "TarnvaleSync.dll", "Tarnvale",
                                          "TarnvaleData.csv", "TarnvaleData", "Tarnvale", 2, ""};
-        return InstallConduit(conduit, directory.c_str());
+        return InstallConduit(conduit, directory.c_str()).code;
     }
 };
 

@@ -17,7 +17,8 @@ protected:
     {
         length = PATH_TEXT_LENGTH;
         return GetHotSyncDirectory(ConduitManagerLibrary{FakeHandleOf(INSTALLER_CONDMGR)}, directory,
-                                   length);
+                                   length)
+            .code;
     }
     PathText directory;
     int32_t length = 0;
@@ -85,7 +86,7 @@ TEST_F(LoadConduitManagerTest, PrefersTheHotSyncCopyAndReleasesTheInstallers)
 {
     Fake().libraryFiles[HOTSYNC_CONDMGR] = FakeLibraryKind::ConduitManager;
     ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library), 0);
+    ASSERT_EQ(LoadConduitManager(library).code, 0);
     EXPECT_EQ(library.handle, FakeHandleOf(HOTSYNC_CONDMGR));
     EXPECT_THAT(CallsStartingWith({"load", "release"}),
                 ElementsAre("load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR, "release " + INSTALLER_CONDMGR));
@@ -95,7 +96,7 @@ TEST_F(LoadConduitManagerTest, PrefersTheHotSyncCopyAndReleasesTheInstallers)
 TEST_F(LoadConduitManagerTest, KeepsTheInstallersCopyWhenHotSyncHasNone)
 {
     ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library), 0);
+    ASSERT_EQ(LoadConduitManager(library).code, 0);
     EXPECT_EQ(library.handle, FakeHandleOf(INSTALLER_CONDMGR));
     EXPECT_THAT(CallsStartingWith({"release"}), IsEmpty());
 }
@@ -104,7 +105,7 @@ TEST_F(LoadConduitManagerTest, SameDirectoryKeepsTheOneLibraryLoaded)
 {
     Fake().conduitManager.execPath = NativePath("/installer/HotSync.exe");
     ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library), 0);
+    ASSERT_EQ(LoadConduitManager(library).code, 0);
     EXPECT_EQ(library.handle, FakeHandleOf(INSTALLER_CONDMGR));
     EXPECT_EQ(Fake().references[INSTALLER_CONDMGR], 1);
 }
@@ -113,7 +114,7 @@ TEST_F(LoadConduitManagerTest, CapitalExtensionIsTakenAsADirectory)
 {
     Fake().conduitManager.execPath = NativePath("/hotsync/HOTSYNC.EXE");
     ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library), 0);
+    ASSERT_EQ(LoadConduitManager(library).code, 0);
     EXPECT_THAT(CallsStartingWith({"load"}),
                 ElementsAre("load " + INSTALLER_CONDMGR, "load " + NativePath("/hotsync/HOTSYNC.EXE/CondMgr.dll")));
 }
@@ -136,7 +137,7 @@ TEST_F(LoadConduitManagerTest, FailuresBeforeAnyChoice)
         SetUpHotSyncScene();
         example.arrange();
         ConduitManagerLibrary library{reinterpret_cast<LibraryHandle>(1)};
-        EXPECT_EQ(LoadConduitManager(library), example.expected) << example.what;
+        EXPECT_EQ(LoadConduitManager(library).code, example.expected) << example.what;
         EXPECT_EQ(library.handle, nullptr) << example.what;
         EXPECT_THAT(CallsStartingWith({"load " + HOTSYNC_DIR}), IsEmpty()) << example.what;
     }
@@ -147,7 +148,7 @@ TEST_F(LoadConduitManagerTest, HotSyncDirectoryTooLongToJoinCountsAsNoCopy)
     const std::string longDirectory = NativePath("/" + std::string(250, 'h'));
     Fake().conduitManager.execPath = longDirectory + NativePath("/HotSync.exe");
     ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library), 0);
+    ASSERT_EQ(LoadConduitManager(library).code, 0);
     EXPECT_EQ(library.handle, FakeHandleOf(INSTALLER_CONDMGR));
     EXPECT_THAT(CallsStartingWith({"load"}), ElementsAre("load " + INSTALLER_CONDMGR));
 }

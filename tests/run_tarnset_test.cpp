@@ -88,8 +88,6 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
         void (*arrange)();
         const char *box;
     } cases[] = {
-        {"uninstall while synchronising", "/u", [] { Fake().hotSync.syncStatusWord = 1; },
-         "Error: HotSync in progress!\n"},
         {"install without CondMgr.dll", CONDUIT_DIR, [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
          "Error: CondMgr.dll not included with installer!\n"},
         {"install with a failing setter", CONDUIT_DIR,
@@ -110,6 +108,52 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
     EXPECT_THAT(CallsStartingWith({"CmInstall"}), IsEmpty()) << "no install after a failed removal";
 }
 
+// The exit status tells an installer what to do next: wait (2), go on without
+// a HotSync Manager (3), or stop (1). It follows where a failure arose, not
+// its number alone: a library may answer one of the tool's own numbers.
+TEST_F(RunTarnsetTest, ExitStatusFollowsWhereTheFailureArose)
+{
+    struct Case {
+        const char *what;
+        std::string argument;
+        void (*arrange)();
+        int exitStatus;
+        const char *box;
+    } cases[] = {
+        {"synchronising", "/u", [] { Fake().hotSync.syncStatusWord = 1; }, 2, "Error: HotSync in progress!\n"},
+        {"synchronising, install", CONDUIT_DIR, [] { Fake().hotSync.syncStatusWord = 1; }, 2,
+         "Error: HotSync in progress!\n"},
+        {"HotSync path query fails", "/u", [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1006; }, 3,
+         "Error: Conduit Manager, unable to access registry!\n"},
+        {"HotSync path query answers a number of the tool's", CONDUIT_DIR,
+         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = ERR_HOTSYNC_IN_PROGRESS; }, 3,
+         "Error: HotSync in progress!\n"},
+        {"HotSync path query answers a positive code", "/u",
+         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = 7; }, 3, "Unknown error occurred!\n"},
+        {"HsApi.dll nowhere", "/u", [] { Fake().libraryFiles.erase(HOTSYNC_HSAPI); }, 3,
+         "Error: HSAPI.dll not found!\n"},
+        {"no HotSync path query in CondMgr.dll", "/u", [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); },
+         1, "Error: invalid CondMgr.dll!\n"},
+        {"removal answers the tool's busy number", "/u",
+         [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = ERR_HOTSYNC_IN_PROGRESS; }, 1,
+         "Error: HotSync in progress!\n"},
+        {"setter answers the tool's HsApi number", CONDUIT_DIR,
+         [] { Fake().conduitManager.results["CmSetCreatorFile"] = ERR_HSAPI_NOT_FOUND; }, 1,
+         "Error: HSAPI.dll not found!\n"},
+        {"setter answers the tool's busy number", CONDUIT_DIR,
+         [] { Fake().conduitManager.results["CmInstallCreator"] = ERR_HOTSYNC_IN_PROGRESS; }, 1,
+         "Error: HotSync in progress!\n"},
+    };
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
+        example.arrange();
+        RunResult result = RunTool({example.argument});
+        EXPECT_EQ(result.exitStatus, example.exitStatus) << example.what;
+        EXPECT_EQ(result.output, "") << example.what;
+        EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
+    }
+}
+
 TEST_F(RunTarnsetTest, SilentRunsTellFailuresOnStandardErrorInsteadOfABox)
 {
     struct Case {
@@ -119,8 +163,8 @@ TEST_F(RunTarnsetTest, SilentRunsTellFailuresOnStandardErrorInsteadOfABox)
         const char *output;
         const char *errors;
     } cases[] = {
-        {{"/s", "/u"}, true, 1, "", "Error: HotSync in progress!\n"},
-        {{"/s", CONDUIT_DIR}, true, 1, "", "Error: HotSync in progress!\n"},
+        {{"/s", "/u"}, true, 2, "", "Error: HotSync in progress!\n"},
+        {{"/s", CONDUIT_DIR}, true, 2, "", "Error: HotSync in progress!\n"},
         {{"/s", "/elsewhere"}, false, 1, "", "Error: conduit dll not found!\n"},
         {{"/s", "/u"}, false, 0, "Conduit Tarnvale uninstalled\n", ""},
         {{"/s", CONDUIT_DIR}, false, 0, "Conduit Tarnvale installed sucessfully\n", ""},

@@ -14,7 +14,7 @@ using UninstallConduitTest = HotSyncSceneTest;
 TEST_F(UninstallConduitTest, RemovesWithTheHotSyncManagerClosedMeanwhile)
 {
     Fake().libraryFiles[HOTSYNC_CONDMGR] = FakeLibraryKind::ConduitManager;
-    EXPECT_EQ(UninstallConduit("Qzvk"), 0);
+    EXPECT_EQ(UninstallConduit("Qzvk").code, 0);
     EXPECT_THAT(CallsStartingWith({"Cm", "HsSetAppStatus", "resolve " + HOTSYNC_CONDMGR + " CmRemove"}),
                 ElementsAre("CmGetHotSyncExecPath(260)", "resolve " + HOTSYNC_CONDMGR + " CmRemoveConduitByCreatorID",
                             "CmGetHotSyncExecPath(260)", "HsSetAppStatus(0, 0)", "CmRemoveConduitByCreatorID(Qzvk)",
@@ -31,7 +31,7 @@ TEST_F(UninstallConduitTest, RemovalResultDecidesAndTheManagerIsRestartedEitherW
     for (const Case &example : cases) {
         SetUpHotSyncScene();
         Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = example.removal;
-        EXPECT_EQ(UninstallConduit("Qzvk"), example.expected) << example.removal;
+        EXPECT_EQ(UninstallConduit("Qzvk").code, example.expected) << example.removal;
         EXPECT_TRUE(Fake().hotSync.running) << example.removal;
         EXPECT_EQ(CountCalls("HsSetAppStatus(1, 0)"), 1u) << example.removal;
     }
@@ -55,7 +55,7 @@ TEST_F(UninstallConduitTest, EveryCheckFailsBeforeTheManagerIsTouched)
     for (const Case &example : cases) {
         SetUpHotSyncScene();
         example.arrange();
-        EXPECT_EQ(UninstallConduit("Qzvk"), example.expected) << example.what;
+        EXPECT_EQ(UninstallConduit("Qzvk").code, example.expected) << example.what;
         EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "CmRemove"}), IsEmpty()) << example.what;
         EXPECT_TRUE(Fake().hotSync.running) << example.what;
     }
@@ -64,7 +64,7 @@ TEST_F(UninstallConduitTest, EveryCheckFailsBeforeTheManagerIsTouched)
 TEST_F(UninstallConduitTest, AStoppedManagerStaysStopped)
 {
     Fake().hotSync.running = false;
-    EXPECT_EQ(UninstallConduit("Qzvk"), 0);
+    EXPECT_EQ(UninstallConduit("Qzvk").code, 0);
     EXPECT_FALSE(Fake().hotSync.running);
     EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "CmRemove"}), ElementsAre("CmRemoveConduitByCreatorID(Qzvk)"));
 }

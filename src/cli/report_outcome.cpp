@@ -39,23 +39,18 @@ constexpr const char *TOOL_MESSAGES[] = {
 
 constexpr const char UNKNOWN_MESSAGE[] = "Unknown error occurred!\n";
 
-// Codes run downward from `first`; nullptr when code is outside the table.
-template <size_t Count>
-const char *MessageIn(const char *const (&table)[Count], OutcomeCode first, OutcomeCode code)
-{
-    if (code > first || code <= first - static_cast<OutcomeCode>(Count))
-        return nullptr;
-    return table[first - code];
-}
+constexpr OutcomeCode CONDUIT_MANAGER_CODES = sizeof CONDUIT_MANAGER_MESSAGES / sizeof *CONDUIT_MANAGER_MESSAGES;
+constexpr OutcomeCode TOOL_CODES = sizeof TOOL_MESSAGES / sizeof *TOOL_MESSAGES;
 
 } // namespace
 
+// Each table's codes run downward from its first.
 const char *OutcomeMessage(OutcomeCode code)
 {
-    if (const char *message = MessageIn(CONDUIT_MANAGER_MESSAGES, FIRST_CONDUIT_MANAGER_CODE, code))
-        return message;
-    if (const char *message = MessageIn(TOOL_MESSAGES, FIRST_TOOL_CODE, code))
-        return message;
+    if (code <= FIRST_CONDUIT_MANAGER_CODE && code > FIRST_CONDUIT_MANAGER_CODE - CONDUIT_MANAGER_CODES)
+        return CONDUIT_MANAGER_MESSAGES[FIRST_CONDUIT_MANAGER_CODE - code];
+    if (code <= FIRST_TOOL_CODE && code > FIRST_TOOL_CODE - TOOL_CODES)
+        return TOOL_MESSAGES[FIRST_TOOL_CODE - code];
     return UNKNOWN_MESSAGE;
 }
 

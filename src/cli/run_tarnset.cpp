@@ -31,51 +31,50 @@ bool ReadInvocation(int argumentCount, const char *const *argumentVector, Invoca
     return argumentCount == 2;
 }
 
+// The three texts in their order, written at once.
 void PrintUsage()
 {
-    std::fputs("Invalid parameters\n", stdout);
-    std::fputs("Usage install:\n  TARNSET <conduit dll dir>\n", stdout);
-    std::fputs("Usage uninstall:\n  TARNSET /u\n", stdout);
+    std::fputs("Invalid parameters\n"
+               "Usage install:\n  TARNSET <conduit dll dir>\n"
+               "Usage uninstall:\n  TARNSET /u\n",
+               stdout);
 }
 
-// The line "Conduit %s<what>" for the conduit's name. Written piece by piece:
-// MinGW's printf would bring its whole floating-point formatter into the exe.
-void PrintProgress(const char *what)
-{
-    std::fputs("Conduit ", stdout);
-    std::fputs(TARNVALE_CONDUIT.name, stdout);
-    std::fputs(what, stdout);
-}
+// "Conduit %s uninstalled\n" and "Conduit %s installed sucessfully\n" for the
+// conduit's name, made whole at compile time: MinGW's printf would bring its
+// floating-point formatter into the exe. "sucessfully" is the system's own text.
+constexpr const char UNINSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " uninstalled\n";
+constexpr const char INSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " installed sucessfully\n";
 
 // A conduit that was never registered counts as removed.
-OutcomeCode RemoveRegistration()
+Outcome RemoveRegistration()
 {
-    OutcomeCode code = UninstallConduit(TARNVALE_CONDUIT.creatorId);
-    return code == ERR_CM_NOT_INSTALLED ? OUTCOME_SUCCESS : code;
+    Outcome outcome = UninstallConduit(TARNVALE_CONDUIT.creatorId);
+    return outcome.code == ERR_CM_NOT_INSTALLED ? ToolOutcome(OUTCOME_SUCCESS) : outcome;
 }
 
-OutcomeCode RunUninstall()
+Outcome RunUninstall()
 {
-    OutcomeCode code = RemoveRegistration();
-    if (code == OUTCOME_SUCCESS)
-        PrintProgress(" uninstalled\n");
-    return code;
+    Outcome outcome = RemoveRegistration();
+    if (outcome.code == OUTCOME_SUCCESS)
+        std::fputs(UNINSTALLED_LINE, stdout);
+    return outcome;
 }
 
-OutcomeCode RunInstall(const char *conduitDirectory)
+Outcome RunInstall(const char *conduitDirectory)
 {
     // A mistyped directory must not cost the user a working registration.
     PathText dllPath;
     OutcomeCode code = LocateConduitDll(conduitDirectory, TARNVALE_CONDUIT.dllFileName, dllPath);
     if (code != OUTCOME_SUCCESS)
-        return code;
-    code = RemoveRegistration();
-    if (code != OUTCOME_SUCCESS)
-        return code;
-    code = InstallConduit(TARNVALE_CONDUIT, conduitDirectory);
-    if (code == OUTCOME_SUCCESS)
-        PrintProgress(" installed sucessfully\n");
-    return code;
+        return ToolOutcome(code);
+    Outcome outcome = RemoveRegistration();
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
+    outcome = InstallConduit(TARNVALE_CONDUIT, conduitDirectory);
+    if (outcome.code == OUTCOME_SUCCESS)
+        std::fputs(INSTALLED_LINE, stdout);
+    return outcome;
 }
 
 } // namespace
@@ -88,8 +87,8 @@ int RunTarnset(int argumentCount, const char *const *argumentVector)
         return EXIT_WRONG_ARGUMENTS;
     }
     const char *argument = invocation.argument;
-    OutcomeCode code = std::strcmp(argument, UNINSTALL_SWITCH) == 0 ? RunUninstall() : RunInstall(argument);
+    Outcome outcome = std::strcmp(argument, UNINSTALL_SWITCH) == 0 ? RunUninstall() : RunInstall(argument);
     std::fflush(stdout);
-    ReportOutcome(code, invocation.notice);
-    return code == OUTCOME_SUCCESS ? EXIT_RUN_SUCCEEDED : EXIT_RUN_FAILED;
+    ReportOutcome(outcome.code, invocation.notice);
+    return ExitStatusFor(outcome);
 }

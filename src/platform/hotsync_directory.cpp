@@ -30,18 +30,18 @@ void CutToDirectory(PathText &path, int32_t reportedLength)
 
 } // namespace
 
-OutcomeCode GetHotSyncDirectory(ConduitManagerLibrary library, PathText &directory, int32_t &length)
+Outcome GetHotSyncDirectory(ConduitManagerLibrary library, PathText &directory, int32_t &length)
 {
     auto getExecPath = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmGetHotSyncExecPath);
     if (getExecPath == nullptr)
-        return ERR_CONDMGR_INVALID;
+        return ToolOutcome(ERR_CONDMGR_INVALID);
     // The library's answer is not trusted to be terminated or to fit.
     std::memset(directory, 0, sizeof directory);
     OutcomeCode code = getExecPath(directory, &length);
     if (code != OUTCOME_SUCCESS)
-        return code;
+        return {code, OutcomeSource::HotSyncPathQuery};
     directory[PATH_TEXT_LENGTH] = '\0';
     CutToDirectory(directory, length);
     length = static_cast<int32_t>(std::strlen(directory));
-    return OUTCOME_SUCCESS;
+    return ToolOutcome(OUTCOME_SUCCESS);
 }

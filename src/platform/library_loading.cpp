@@ -26,26 +26,26 @@ LibraryHandle LoadLibraryInCurrentDirectory(const char *fileName)
 
 } // namespace
 
-OutcomeCode LoadConduitManager(ConduitManagerLibrary &library)
+Outcome LoadConduitManager(ConduitManagerLibrary &library)
 {
     library.handle = nullptr;
     ConduitManagerLibrary installerCopy{LoadLibraryInCurrentDirectory(CONDUIT_MANAGER_FILE)};
     if (installerCopy.handle == nullptr)
-        return ERR_CONDMGR_NOT_INCLUDED;
+        return ToolOutcome(ERR_CONDMGR_NOT_INCLUDED);
     PathText hotSyncDirectory;
     int32_t length = PATH_TEXT_LENGTH;
-    OutcomeCode code = GetHotSyncDirectory(installerCopy, hotSyncDirectory, length);
-    if (code != OUTCOME_SUCCESS)
-        return code;
+    Outcome outcome = GetHotSyncDirectory(installerCopy, hotSyncDirectory, length);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
     // The HotSync Manager's own copy matches the installed HotSync version best.
     LibraryHandle hotSyncCopy = LoadLibraryIn(hotSyncDirectory, CONDUIT_MANAGER_FILE);
     if (hotSyncCopy == nullptr) {
         library = installerCopy;
-        return OUTCOME_SUCCESS;
+        return outcome;
     }
     ReleaseLibrary(installerCopy.handle);
     library.handle = hotSyncCopy;
-    return OUTCOME_SUCCESS;
+    return outcome;
 }
 
 OutcomeCode LoadHotSyncApi(HotSyncApiLibrary &library, const char *hotSyncDirectory)
@@ -56,13 +56,13 @@ OutcomeCode LoadHotSyncApi(HotSyncApiLibrary &library, const char *hotSyncDirect
     return library.handle != nullptr ? OUTCOME_SUCCESS : ERR_HSAPI_NOT_FOUND;
 }
 
-OutcomeCode LoadHotSyncApiBeside(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library)
+Outcome LoadHotSyncApiBeside(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library)
 {
     library.handle = nullptr;
     PathText hotSyncDirectory;
     int32_t length = PATH_TEXT_LENGTH;
-    OutcomeCode code = GetHotSyncDirectory(conduitManager, hotSyncDirectory, length);
-    if (code != OUTCOME_SUCCESS)
-        return code;
-    return LoadHotSyncApi(library, hotSyncDirectory);
+    Outcome outcome = GetHotSyncDirectory(conduitManager, hotSyncDirectory, length);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
+    return ToolOutcome(LoadHotSyncApi(library, hotSyncDirectory));
 }

@@ -72,29 +72,29 @@ OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const ConduitDescri
 
 } // namespace
 
-OutcomeCode InstallConduit(const ConduitDescription &conduit, const char *conduitDirectory)
+Outcome InstallConduit(const ConduitDescription &conduit, const char *conduitDirectory)
 {
     PathText dllPath;
     OutcomeCode code = LocateConduitDll(conduitDirectory, conduit.dllFileName, dllPath);
     if (code != OUTCOME_SUCCESS)
-        return code;
+        return ToolOutcome(code);
     ConduitManagerLibrary conduitManager;
-    code = LoadConduitManager(conduitManager);
-    if (code != OUTCOME_SUCCESS)
-        return code;
+    Outcome outcome = LoadConduitManager(conduitManager);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
     CreatorEntryPoints entry;
     if (!ResolveCreatorEntryPoints(conduitManager, entry))
-        return ERR_CONDMGR_INVALID;
+        return ToolOutcome(ERR_CONDMGR_INVALID);
     HotSyncApiLibrary hotSyncApi;
-    code = LoadHotSyncApiBeside(conduitManager, hotSyncApi);
-    if (code != OUTCOME_SUCCESS)
-        return code;
+    outcome = LoadHotSyncApiBeside(conduitManager, hotSyncApi);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
 
     bool wasRunning = false;
     code = SuspendHotSync(hotSyncApi, wasRunning);
     if (code != OUTCOME_SUCCESS)
-        return code;
+        return ToolOutcome(code);
     code = RegisterCreator(entry, conduit, dllPath);
     ResumeHotSync(hotSyncApi, wasRunning);
-    return code;
+    return {code, OutcomeSource::ConduitManager};
 }

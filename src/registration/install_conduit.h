@@ -6,4 +6,4 @@
 // Registers the conduit's DLL found in conduitDirectory and stores its values,
 // with the HotSync Manager closed meanwhile. There is no rollback: a failing
 // setter leaves the values stored before it.
-OutcomeCode InstallConduit(const ConduitDescription &conduit, const char *conduitDirectory);
+Outcome InstallConduit(const ConduitDescription &conduit, const char *conduitDirectory);

@@ -4,26 +4,26 @@
 #include "platform/hotsync_suspension.h"
 #include "platform/library_loading.h"
 
-OutcomeCode UninstallConduit(const char *creatorId)
+Outcome UninstallConduit(const char *creatorId)
 {
     ConduitManagerLibrary conduitManager;
-    OutcomeCode code = LoadConduitManager(conduitManager);
-    if (code != OUTCOME_SUCCESS)
-        return code;
+    Outcome outcome = LoadConduitManager(conduitManager);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
     auto removeConduit = RESOLVE_HOTSYNC_ENTRY_POINT(conduitManager.handle, CmRemoveConduitByCreatorID);
     if (removeConduit == nullptr)
-        return ERR_CONDMGR_INVALID;
+        return ToolOutcome(ERR_CONDMGR_INVALID);
     HotSyncApiLibrary hotSyncApi;
-    code = LoadHotSyncApiBeside(conduitManager, hotSyncApi);
-    if (code != OUTCOME_SUCCESS)
-        return code;
+    outcome = LoadHotSyncApiBeside(conduitManager, hotSyncApi);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
 
     bool wasRunning = false;
-    code = SuspendHotSync(hotSyncApi, wasRunning);
+    OutcomeCode code = SuspendHotSync(hotSyncApi, wasRunning);
     if (code != OUTCOME_SUCCESS)
-        return code;
+        return ToolOutcome(code);
     code = removeConduit(creatorId);
     ResumeHotSync(hotSyncApi, wasRunning);
     // The Conduit Manager may answer a removal with a positive count.
-    return code >= 0 ? OUTCOME_SUCCESS : code;
+    return {code >= 0 ? OUTCOME_SUCCESS : code, OutcomeSource::ConduitManager};
 }

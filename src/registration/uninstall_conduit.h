@@ -4,4 +4,4 @@
 
 // Removes the Conduit Manager's registration for the creator ID, with the
 // HotSync Manager closed meanwhile. ERR_CM_NOT_INSTALLED comes back unchanged.
-OutcomeCode UninstallConduit(const char *creatorId);
+Outcome UninstallConduit(const char *creatorId);

@@ -77,7 +77,7 @@ case_synchronisation_in_progress() {
     sim set "$HOTSYNC" syncing
     for argument in /u "$INSTALLER"; do
         run_tarnset "$argument"
-        expect_run 1 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
+        expect_run 2 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
     done
     expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration untouched"
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
@@ -89,9 +89,9 @@ case_silent_runs_report_on_standard_error() {
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
     sim set "$HOTSYNC" syncing
     run_tarnset /s /u
-    expect_run 1 "" $'Error: HotSync in progress!\n'
+    expect_run 2 "" $'Error: HotSync in progress!\n'
     run_tarnset /s "$INSTALLER"
-    expect_run 1 "" $'Error: HotSync in progress!\n'
+    expect_run 2 "" $'Error: HotSync in progress!\n'
     expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration untouched"
     sim set "$HOTSYNC" idle
     run_tarnset /s "$INSTALLER"
@@ -114,6 +114,31 @@ case_condmgr_missing_from_installer() {
     rm "$INSTALLER/CondMgr.dll"
     run_tarnset "$INSTALLER"
     expect_run 1 "" $'ZevaRiva.dll: Error: CondMgr.dll not included with installer!\n'
+}
+
+# Once the HotSync Manager is uninstalled, its Conduit Manager cannot say where
+# it was: exit status 3, in both modes, so that an uninstaller can go on.
+case_hotsync_uninstalled() {
+    new_scene
+    rm -r "$HOTSYNC"
+    for argument in /u "$INSTALLER"; do
+        run_tarnset /s "$argument"
+        expect_run 3 "" $'Error: Conduit Manager, unable to access registry!\n'
+    done
+}
+
+# A library answering one of the tool's own numbers in a registration call
+# fails the run (1) with that number's message; only the tool's own findings
+# mean "busy" (2) or "no HotSync" (3).
+case_library_answers_are_ordinary_failures() {
+    new_scene
+    sim fail "$HOTSYNC" CmRemoveConduitByCreatorID -1205
+    run_tarnset /s /u
+    expect_run 1 "" $'Error: HotSync in progress!\n'
+    sim fail "$HOTSYNC" CmRemoveConduitByCreatorID 0
+    sim fail "$HOTSYNC" CmSetCreatorFile -1203
+    run_tarnset /s "$INSTALLER"
+    expect_run 1 "" $'Error: HSAPI.dll not found!\n'
 }
 
 case_manager_running_or_not() {
@@ -158,7 +183,7 @@ case_hsapi_only_in_installer() {
     expect_contains "$(journal)" "$INSTALLER/HsApi.dll HsSetAppStatus(0, 0)" "installer's HsApi.dll used"
     rm "$INSTALLER/HsApi.dll"
     run_tarnset /u
-    expect_run 1 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
+    expect_run 3 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
 }
 
 case_failing_setter() {
@@ -177,7 +202,7 @@ case_unreadable_state() {
     new_scene
     echo "this is not a state file" >>"$HOTSYNC/hotsync-state.txt"
     run_tarnset /u
-    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+    expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
     expect_contains "$(cat "$HOTSYNC/hotsync-state.txt")" "this is not a state file" "state not reset"
 }
 
@@ -215,7 +240,7 @@ case_adversarial_exec_path_negative_length() {
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
     sim set "$HOTSYNC" exec-path claims-minus-1
     run_tarnset /u
-    expect_run 1 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
+    expect_run 3 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
     expect_eq "$(registration_of Qzvk)" "$ADVERSARIAL_REGISTRATION" "registration untouched"
     expect_manager_untouched
 }
@@ -226,7 +251,7 @@ case_adversarial_status_word_never_written() {
     sim set "$HOTSYNC" sync-status unwritten
     for argument in /u "$INSTALLER"; do
         run_tarnset "$argument"
-        expect_run 1 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
+        expect_run 2 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
     done
     expect_eq "$(registration_of Qzvk)" "$ADVERSARIAL_REGISTRATION" "registration untouched"
     expect_manager_untouched
@@ -260,11 +285,11 @@ case_adversarial_state_corrupt_or_missing() {
     new_scene
     printf 'manager.running=1\n' >"$HOTSYNC/hotsync-state.txt"
     run_tarnset /u
-    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+    expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
     expect_eq "$(cat "$HOTSYNC/hotsync-state.txt")" "manager.running=1" "state not replaced"
     rm "$HOTSYNC/hotsync-state.txt"
     run_tarnset "$INSTALLER"
-    expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+    expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
     [ ! -e "$HOTSYNC/hotsync-state.txt" ] || fail "a missing state was made up"
 }
 

@@ -157,13 +157,17 @@ void CheckManager(const FakeOperatingSystem &fake, bool wasRunning, const FakeHo
 
 void CheckOutcome(int status, const std::string &output, const FakeOperatingSystem &fake, bool silent)
 {
-    if (status != 0 && status != 1 && status != -1)
+    if (status < -1 || status > 3)
         Fail("exit status", std::to_string(status));
     const bool printedSuccess = output == INSTALLED_LINE || output == UNINSTALLED_LINE;
     if ((status == 0) != printedSuccess)
         Fail("success line exactly on success", std::to_string(status) + " with '" + output + "'");
-    if (fake.boxes.size() != (status == 1 && !silent ? 1u : 0u))
+    const bool failed = status > 0;
+    if (fake.boxes.size() != (failed && !silent ? 1u : 0u))
         Fail("one box for a failure", std::to_string(fake.boxes.size()) + " boxes, status " + std::to_string(status));
+    // Only the tool's own finding of a synchronisation asks the installer to wait.
+    if (status == 2 && !silent && fake.boxes[0].text != "Error: HotSync in progress!\n")
+        Fail("busy status only for a synchronisation", fake.boxes[0].text);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 # Reads the Windows binaries' tables: tarnset.exe must run on a clean Windows
 # (it imports nothing but KERNEL32, USER32 and msvcrt), and the simulated
 # libraries must export every entry point undecorated, as GetProcAddress callers
-# name them, and on 32-bit Windows with the __stdcall convention.
-#   check_binaries.sh BUILD_DIR OBJDUMP
-set -uo pipefail
+# name them, and on 32-bit Windows with the __stdcall convention. tarnset.exe
+# also carries the project's version and its manifest, and is terminal-server aware.
+#   check_binaries.sh BUILD_DIR OBJDUMP VERSION
+set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
 build=$1
 objdump=$2
+version=$3
 
 imports_of() {
     "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' '
@@ -19,13 +21,63 @@ exports_of() {
 
 expect_eq "$(imports_of "$build/tarnset.exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "tarnset.exe imports"
 
+# A resource of tarnset.exe by its type number, as hexadecimal bytes.
+resource_hex_of() { # type
+    wrestool --extract --raw --type="$1" "$build/tarnset.exe" | od -An -v -tx1 | tr -d ' \n'
+}
+
+utf16_hex() { # text
+    printf '%s' "$1" | iconv -t UTF-16LE | od -An -v -tx1 | tr -d ' \n'
+}
+
+# A string of the version information holds exactly `value`: the key and the
+# value are terminated UTF-16 texts, with the value aligned to 4 bytes.
+expect_version_string() { # key value
+    [[ "$(resource_hex_of 16)" =~ $(utf16_hex "$1")0000(0000)?$(utf16_hex "$2")0000 ]] ||
+        fail "version information: $1 is not \"$2\""
+}
+
+# The fixed part of the version information: file and product version, after
+# the signature 0xFEEF04BD and the structure version, as 32-bit words in
+# little-endian order, each the high and the low half of a version.
+fixed_versions_of() {
+    local hex word halves=()
+    hex=$(resource_hex_of 16)
+    [[ "$hex" == *bd04effe* ]] || return 0
+    hex=${hex#*bd04effe}
+    for offset in 8 16 24 32; do
+        word=${hex:offset:8}
+        halves+=("$((16#${word:6:2}${word:4:2})).$((16#${word:2:2}${word:0:2}))")
+    done
+    echo "${halves[0]}.${halves[1]} ${halves[2]}.${halves[3]}"
+}
+
+for key in FileVersion ProductVersion; do
+    expect_version_string "$key" "$version"
+done
+expect_version_string ProductName Tarnvale
+expect_version_string OriginalFilename tarnset.exe
+expect_version_string InternalName tarnset
+expect_version_string FileDescription "Registers or removes the Tarnvale HotSync conduit"
+expect_eq "$(fixed_versions_of)" "$version.0 $version.0" "numeric file and product version"
+
+manifest=$(wrestool --extract --raw --type=24 "$build/tarnset.exe")
+expect_contains "$manifest" '<requestedExecutionLevel level="asInvoker"' "manifest: execution level"
+for os in e2011457-1546-43c5-a5fe-008deee3d3f0 35138b9a-5d96-4fbd-8e2d-a2440225f93a \
+    4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+    expect_contains "$manifest" "<supportedOS Id=\"{$os}\"/>" "manifest: supported Windows"
+done
+expect_contains "$manifest" ">true/pm</dpiAware>" "manifest: DPI awareness up to Windows 8.1"
+expect_contains "$manifest" ">PerMonitorV2</dpiAwareness>" "manifest: DPI awareness from Windows 10"
+expect_contains "$("$objdump" -p "$build/tarnset.exe")" "TERMINAL_SERVICE_AWARE" "linked terminal-server aware"
+
 declare -A argument_bytes=(
     [CmGetHotSyncExecPath]=8 [CmRemoveConduitByCreatorID]=4 [CmInstallCreator]=8 [CmSetCreatorName]=8
     [CmSetCreatorDirectory]=8 [CmSetCreatorFile]=8 [CmSetCreatorRemote]=8 [CmSetCreatorModule]=8
     [CmSetCreatorPriority]=8 [CmSetCreatorInfo]=8 [CmSetCreatorIntegrate]=8
     [HsCheckApiStatus]=0 [HsGetSyncStatus]=4 [HsSetAppStatus]=8
 )
-is_32_bit=$("$objdump" -f "$build/tarnset.exe" | grep -c 'pei-i386')
+is_32_bit=$("$objdump" -f "$build/tarnset.exe" | grep -c 'pei-i386' || true)
 
 for library in CondMgr HsApi; do
     path=$build/sim/$library.dll
