@@ -165,7 +165,7 @@ case_synchronisation_in_progress() {
     new_scene
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_tarnset_with_box $'Error: HotSync in progress!\n' /u
-    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$STATUS" 2 "exit status: run again later"
     expect_eq "$OUT" "" "standard output"
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
 }
@@ -176,11 +176,21 @@ case_silent_failure_shows_no_box() {
     new_scene
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_tarnset /s /u
-    # 1, not the time limit's 124: it ended by itself.
-    expect_eq "$STATUS" 1 "exit status"
+    # 2, not the time limit's 124: it ended by itself.
+    expect_eq "$STATUS" 2 "exit status"
     expect_eq "$OUT" "" "standard output"
     expect_contains "$ERR" $'Error: HotSync in progress!\n' "message on standard error"
     expect_eq "$(xdotool search --name "^${CAPTION//./\\.}\$" 2>/dev/null)" "" "no window captioned $CAPTION"
+}
+
+# The HotSync Manager was uninstalled: its Conduit Manager cannot say where it
+# was, and the exit status tells an uninstaller so.
+case_hotsync_uninstalled() {
+    new_scene
+    rm -r "$HOTSYNC"
+    run_tarnset /s /u
+    expect_eq "$STATUS" 3 "exit status: no HotSync installation"
+    expect_contains "$ERR" $'Error: Conduit Manager, unable to access registry!\n' "message on standard error"
 }
 
 # A slice of the misbehaving libraries, on the 32-bit build.
@@ -199,7 +209,7 @@ case_adversarial_exec_path_negative_length() {
     new_scene
     sim set "$(windows_path "$HOTSYNC")" exec-path claims-minus-1
     run_tarnset_with_box $'Error: HSAPI.dll not found!\n' /u
-    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$STATUS" 3 "exit status: no HotSync installation"
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
 }
 
@@ -207,15 +217,20 @@ case_adversarial_status_word_never_written() {
     new_scene
     sim set "$(windows_path "$HOTSYNC")" sync-status unwritten
     run_tarnset /s "$(windows_path "$INSTALLER")"
-    expect_eq "$STATUS" 1 "exit status"
+    expect_eq "$STATUS" 2 "exit status"
     expect_contains "$ERR" "Error: HotSync in progress!" "message on standard error"
     expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
 }
 
 # The example installer, built with makensis, run as an installer author's
 # user would run it. Sets STATUS; Wine's message box trace is in $WORK/setup-trace.
+# The Wine prefix, with its registry and Program Files, is shared by the
+# cases: each installer case starts from a machine where Tarnvale never was.
 SETUP_EXE=$WINDOWS_BUILD/TarnvaleSetup.exe
 SETUP_CAPTION="Tarnvale Setup"
+PRODUCT_KEY='HKLM\Software\Tarnvale'
+UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+DEFAULT_FOLDER='C:\Program Files\Tarnvale'
 
 start_setup() { # program arguments...
     (cd "$WORK" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
@@ -223,47 +238,158 @@ start_setup() { # program arguments...
     SETUP_PID=$!
 }
 
-run_setup() { # program arguments...
-    start_setup "$@"
-    wait "$SETUP_PID"
+# Runs a setup program with a raw command line, as Windows hands it over.
+# NSIS reads /D= and _?= to the end of the line, spaces included, but wine
+# would quote an argument with spaces; cmd passes the line on as it is. The
+# program is named from its own folder, so that only the line reaches cmd.
+run_setup() { # folder command-line
+    (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 300 "$WINE" cmd /c "$2") >/dev/null 2>"$WORK/setup-trace"
     STATUS=$?
 }
 
-case_installer_silent_install_and_uninstall() {
+run_installer() { # arguments
+    run_setup "$WINDOWS_BUILD" "$(basename "$SETUP_EXE") $1"
+}
+
+# The folder a Windows path names, on the Linux side.
+linux_path() {
+    local path=${1//\\//}
+    case "$path" in
+    Z:*) echo "${path#Z:}" ;;
+    C:*) echo "$WINEPREFIX/drive_c${path#C:}" ;;
+    *) fail "no Linux path for $1" ;;
+    esac
+}
+
+registry() { # reg arguments...
+    timeout 120 "$WINE" reg "$@" 2>/dev/null | tr -d '\r'
+}
+
+# A value of the registry, or nothing when it is not there.
+registry_value() { # key name
+    registry query "$1" /v "$2" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+
+forget_tarnvale() {
+    registry delete "$PRODUCT_KEY" /f >/dev/null
+    registry delete "$UNINSTALL_KEYS\Tarnvale" /f >/dev/null
+    rm -rf "$(linux_path "$DEFAULT_FOLDER")"
+}
+
+new_installer_scene() {
     new_scene
-    local target=$WORK/Programs/Tarnvale
-    run_setup "$SETUP_EXE" /S "/D=$(windows_path "$target")"
-    expect_eq "$STATUS" 0 "installer exit status"
-    expect_contains "$(registration_of Qzvk)" "name=$(windows_path "$target")\\TarnvaleSync.dll" "registered name"
-    [ -f "$target/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed"
+    forget_tarnvale
+}
+
+# The Add/Remove Programs entries for Tarnvale, one install folder a line.
+installed_folders() {
+    local key
+    for key in $(registry query "$UNINSTALL_KEYS" | grep -i 'Tarnvale' | tr ' ' '?'); do
+        registry_value "${key//\?/ }" InstallLocation
+    done
+}
+
+expect_installed_in() { # Windows folder
+    expect_eq "$(registration_of Qzvk | sed -n 's/^name=//p')" "$1\\TarnvaleSync.dll" "registered name"
+    [ -f "$(linux_path "$1")/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed in $1"
+    expect_eq "$(installed_folders)" "$1" "Add/Remove Programs entry"
+    expect_eq "$(registry_value "$PRODUCT_KEY" InstallDir)" "$1" "install folder key"
+    expect_eq "$(registry_value "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString)" "\"$1\\Uninstall.exe\" /S" \
+        "quiet uninstall command"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
-    # _?= keeps the uninstaller in place, so that its exit status is its own.
-    run_setup "$target/Uninstall.exe" /S "_?=$(windows_path "$target")"
+}
+
+# _?= keeps the uninstaller in place, so that its exit status is its own.
+run_uninstaller() { # Windows folder
+    run_setup "$(linux_path "$1")" "Uninstall.exe /S _?=$1"
+}
+
+expect_uninstalled_from() { # Windows folder
     expect_eq "$STATUS" 0 "uninstaller exit status"
+    [ ! -e "$(linux_path "$1")/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
+    expect_eq "$(installed_folders)" "" "Add/Remove Programs entry removed"
+    expect_eq "$(registry_value "$PRODUCT_KEY" InstallDir)" "" "install folder key removed"
+}
+
+case_installer_silent_install_to_the_default_folder() {
+    new_installer_scene
+    run_installer /S
+    expect_eq "$STATUS" 0 "installer exit status"
+    expect_installed_in "$DEFAULT_FOLDER"
+    run_uninstaller "$DEFAULT_FOLDER"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of Qzvk)" "" "registration removed"
-    [ ! -e "$target/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box at all"
 }
 
-case_installer_silent_failure_stops_setup() {
-    new_scene
+# An upgrade: the second setup finds the first one's folder and replaces it.
+case_installer_second_install_replaces_the_first() {
+    new_installer_scene
+    local first
+    first=$(windows_path "$WORK/My Programs/Tarnvale")
+    run_installer "/S /D=$first"
+    expect_eq "$STATUS" 0 "first installer exit status"
+    run_installer /S
+    expect_eq "$STATUS" 0 "second installer exit status"
+    expect_installed_in "$first"
+    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "the second install made a folder of its own"
+    run_uninstaller "$first"
+    expect_uninstalled_from "$first"
+}
+
+case_installer_uninstall_after_hotsync_is_gone() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/Tarnvale")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "installer exit status"
+    rm -r "$HOTSYNC"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+}
+
+case_installer_silent_failure_keeps_the_reason() {
+    new_installer_scene
     sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$SETUP_EXE" /S "/D=$(windows_path "$WORK/Programs/Tarnvale")"
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/My Programs/Tarnvale")"
     expect_eq "$STATUS" 2 "installer exit status"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
+    local log
+    log=$(tr -d '\r' <"$WORK/setup.log" 2>/dev/null)
+    expect_contains "$log" $'exit status 2\nError: HotSync in progress!\n' "tarnset's status and message in the log"
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status 2" "setup's own exit status, last in the log"
+    [ ! -e "$WORK/My Programs/Tarnvale" ] || fail "setup left its folder behind: $(ls -A "$WORK/My Programs/Tarnvale")"
+    expect_eq "$(installed_folders)" "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
-    [ ! -e "$WORK/Programs/Tarnvale/Uninstall.exe" ] || fail "setup went on after the failure"
+}
+
+# A folder too long for tarnset to join with the DLL's name: a silent setup
+# refuses it with its reason before it copies anything. (A drive root, which
+# would reach tarnset as "C:\", the C runtime's escaped quote, is one NSIS
+# itself never installs to.)
+case_installer_refuses_a_folder_tarnset_cannot_take() {
+    new_installer_scene
+    # 250 characters: too long for tarnset, short enough for NSIS itself.
+    local folder=$WORK/x
+    while [ "${#folder}" -lt 248 ]; do folder+=x; done # and "Z:" before it
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$folder")"
+    expect_eq "$STATUS" 2 "installer exit status"
+    expect_contains "$(tr -d '\r' <"$WORK/setup.log")" "Choose a folder of at most 243 characters." "reason in the log"
+    [ ! -e "$folder" ] || fail "setup made the folder"
+    expect_eq "$(registration_of Qzvk)" "" "nothing registered"
 }
 
 case_installer_interactive_failure_shows_the_box() {
-    new_scene
+    new_installer_scene
     sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
     sim set "$(windows_path "$HOTSYNC")" syncing
     start_setup "$SETUP_EXE" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
     local window
-    window=$(timeout 120 xdotool search --sync --limit 1 --name "^$SETUP_CAPTION: ")
+    window=$(timeout 120 xdotool search --sync --limit 1 --name "^$SETUP_CAPTION")
     [ -n "$window" ] || { kill "$SETUP_PID"; fail "setup showed no window"; }
     # The directory page: Install is its default button.
     xdotool windowfocus --sync "$window" key Return
@@ -272,11 +398,12 @@ case_installer_interactive_failure_shows_the_box() {
     setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$SETUP_CAPTION" 150 press-ok | tr -d '\r')
     wait "$SETUP_PID"
     STATUS=$?
-    expect_contains "$setup_box" "text: The Tarnvale conduit could not be registered with the HotSync Manager (tarnset exit status 1). Setup stops here.
+    expect_contains "$setup_box" "text: A HotSync synchronisation is in progress. Run setup again when it has finished.
 icon: hand
 buttons: OK" "setup's own message"
     expect_eq "$STATUS" 2 "installer exit status"
     expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
+    [ ! -e "$WORK/Programs/Tarnvale" ] || fail "setup left its folder behind"
 }
 
 # The Windows build of the simulated platform keeps its state whole when
