@@ -136,7 +136,7 @@ enable_i386_emulation() {
         return 1
     fi
     qemu_version=$("$QEMU_I386" --version | sed -n '1s/.*version \([^ ]*\).*/\1/p')
-    echo "This kernel refuses 32-bit programs; they run under qemu $qemu_version ($QEMU_PACKAGE from $QEMU_SUITE)${done_here}."
+    echo "32-bit programs run under emulation here: qemu $qemu_version ($QEMU_PACKAGE from $QEMU_SUITE)${done_here}."
 }
 
 if [ "${1:-}" = native ]; then
