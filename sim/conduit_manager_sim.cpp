@@ -1,31 +1,23 @@
 // The simulated Conduit Manager (CondMgr.dll): registrations by creator ID.
 #include <cstring>
 
-#include "platform/hotsync_entry_points.h"
+#include "hotsync/hotsync_interface.h"
 #include "sim_service.h"
 
 namespace {
 
-constexpr int32_t CM_ERR_BUFFER_TOO_SMALL = -1010;
-constexpr int32_t CM_ERR_NOT_INSTALLED = -1003;
-constexpr int32_t CM_ERR_ALREADY_INSTALLED = -1005;
-constexpr int32_t CM_ERR_SET_VALUE = -1008;
-constexpr int32_t CM_ERR_INVALID_CREATOR = -1012;
-constexpr int32_t CM_ERR_INVALID_POINTER = -1013;
-constexpr int32_t CM_ERR_INVALID_TYPE = -1015;
-
 int32_t StoreValue(const char *function, const char *creator, const char *key, const char *value,
                    const std::string &shown)
 {
-    return ServeSimCall(function, Quoted(creator) + ", " + shown, CM_ERR_REGISTRY,
+    return ServeSimCall(function, Quoted(creator) + ", " + shown, ERR_CM_REGISTRY_ACCESS,
                         [&](SimState &state, bool &changed) -> int32_t {
                             if (creator == nullptr || value == nullptr)
-                                return CM_ERR_INVALID_POINTER;
+                                return ERR_CM_INVALID_POINTER;
                             auto registration = state.registrations.find(creator);
                             if (registration == state.registrations.end())
-                                return CM_ERR_NOT_INSTALLED;
+                                return ERR_CM_NOT_INSTALLED;
                             if (!IsStorableValue(value))
-                                return CM_ERR_SET_VALUE;
+                                return ERR_CM_UNABLE_TO_SET_VALUE;
                             registration->second.values[key] = value;
                             changed = true;
                             return 0;
@@ -44,19 +36,19 @@ int32_t StoreNumber(const char *function, const char *creator, const char *key, 
 }
 
 // Writes the executable path into a buffer of `length` bytes as the chosen
-// answer says; only "normal" is what a well-behaved library does.
-void AnswerExecPath(const std::string &answer, const std::string &exec, char *path, int32_t &length)
+// answer says; only Normal is what a well-behaved library does.
+void AnswerExecPath(SimExecPathAnswer answer, const std::string &exec, char *path, int32_t &length)
 {
-    if (answer == "unterminated") {
+    if (answer == SimExecPathAnswer::Unterminated) {
         std::memset(path, 'x', static_cast<size_t>(length));
         std::memcpy(path, exec.data(), exec.size());
         return;
     }
-    std::memcpy(path, exec.data(), exec.size() + (answer == "partial" ? 0 : 1));
+    std::memcpy(path, exec.data(), exec.size() + (answer == SimExecPathAnswer::Partial ? 0 : 1));
     length = static_cast<int32_t>(exec.size());
-    if (answer == "claims-5000")
+    if (answer == SimExecPathAnswer::Claims5000)
         length = 5000;
-    else if (answer == "claims-minus-1")
+    else if (answer == SimExecPathAnswer::ClaimsMinus1)
         length = -1;
 }
 
@@ -66,13 +58,13 @@ extern "C" {
 
 int32_t HOTSYNC_CALL CmGetHotSyncExecPath(char *path, int32_t *length)
 {
-    return ServeSimCall("CmGetHotSyncExecPath", length ? std::to_string(*length) : "NULL", CM_ERR_REGISTRY,
+    return ServeSimCall("CmGetHotSyncExecPath", length ? std::to_string(*length) : "NULL", ERR_CM_REGISTRY_ACCESS,
                         [&](SimState &state, bool &) -> int32_t {
                             if (path == nullptr || length == nullptr)
-                                return CM_ERR_INVALID_POINTER;
+                                return ERR_CM_INVALID_POINTER;
                             const std::string exec = SimPath(std::getenv(SIM_DIRECTORY_VARIABLE), "HotSync.exe");
                             if (*length < 0 || exec.size() >= static_cast<size_t>(*length))
-                                return CM_ERR_BUFFER_TOO_SMALL;
+                                return ERR_CM_BUFFER_TOO_SMALL;
                             AnswerExecPath(state.execPathAnswer, exec, path, *length);
                             return 0;
                         });
@@ -80,12 +72,12 @@ int32_t HOTSYNC_CALL CmGetHotSyncExecPath(char *path, int32_t *length)
 
 int32_t HOTSYNC_CALL CmRemoveConduitByCreatorID(const char *creator)
 {
-    return ServeSimCall("CmRemoveConduitByCreatorID", Quoted(creator), CM_ERR_REGISTRY,
+    return ServeSimCall("CmRemoveConduitByCreatorID", Quoted(creator), ERR_CM_REGISTRY_ACCESS,
                         [&](SimState &state, bool &changed) -> int32_t {
                             if (!IsStorableCreator(creator))
-                                return CM_ERR_INVALID_CREATOR;
+                                return ERR_CM_INVALID_CREATOR;
                             if (state.registrations.erase(creator) == 0)
-                                return CM_ERR_NOT_INSTALLED;
+                                return ERR_CM_NOT_INSTALLED;
                             changed = true;
                             return 0;
                         });
@@ -93,14 +85,14 @@ int32_t HOTSYNC_CALL CmRemoveConduitByCreatorID(const char *creator)
 
 int32_t HOTSYNC_CALL CmInstallCreator(const char *creator, int32_t type)
 {
-    return ServeSimCall("CmInstallCreator", Quoted(creator) + ", " + std::to_string(type), CM_ERR_REGISTRY,
+    return ServeSimCall("CmInstallCreator", Quoted(creator) + ", " + std::to_string(type), ERR_CM_REGISTRY_ACCESS,
                         [&](SimState &state, bool &changed) -> int32_t {
                             if (!IsStorableCreator(creator))
-                                return CM_ERR_INVALID_CREATOR;
+                                return ERR_CM_INVALID_CREATOR;
                             if (type < 0 || type > 1)
-                                return CM_ERR_INVALID_TYPE;
+                                return ERR_CM_INVALID_CONDUIT_TYPE;
                             if (state.registrations.count(creator) != 0)
-                                return CM_ERR_ALREADY_INSTALLED;
+                                return ERR_CM_CREATOR_IN_USE;
                             state.registrations[creator].conduitType = type;
                             changed = true;
                             return 0;

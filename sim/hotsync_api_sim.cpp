@@ -1,34 +1,33 @@
 // The simulated HotSync API (HsApi.dll): a HotSync Manager that runs or not,
 // may be synchronising, and takes a set number of checks to close or start.
-#include "platform/hotsync_entry_points.h"
+#include "hotsync/hotsync_interface.h"
 #include "sim_service.h"
 
 namespace {
 
+// HsApi.dll's own answers besides HS_OK.
 constexpr int32_t HS_ERR_UNAVAILABLE = -1;
 constexpr int32_t HS_NOT_RUNNING = 1;
-constexpr int32_t HS_REQUEST_CLOSE = 0;
-constexpr int32_t HS_REQUEST_START = 1;
 constexpr uint32_t HS_SYNC_IN_PROGRESS = 1;
 
 void CompletePendingChange(SimState &state)
 {
-    state.running = state.pending == "start";
-    state.pending = "none";
+    state.running = state.pending == SimPendingChange::Start;
+    state.pending = SimPendingChange::None;
     state.pendingChecks = 0;
 }
 
 // A pending close or start takes effect once its checks are used up.
 void AdvancePendingChange(SimState &state, bool &changed)
 {
-    if (state.pending == "none" || state.pendingChecks == SIM_CHECKS_NEVER)
+    if (state.pending == SimPendingChange::None || state.pendingChecks == SIM_CHECKS_NEVER)
         return;
     changed = true;
     if (--state.pendingChecks <= 0)
         CompletePendingChange(state);
 }
 
-void BeginChange(SimState &state, const char *change, int checks)
+void BeginChange(SimState &state, SimPendingChange change, int checks)
 {
     state.pending = change;
     state.pendingChecks = checks;
@@ -44,7 +43,7 @@ int32_t HOTSYNC_CALL HsCheckApiStatus(void)
 {
     return ServeSimCall("HsCheckApiStatus", "", HS_ERR_UNAVAILABLE, [](SimState &state, bool &changed) -> int32_t {
         AdvancePendingChange(state, changed);
-        return state.running ? 0 : HS_NOT_RUNNING;
+        return state.running ? HS_OK : HS_NOT_RUNNING;
     });
 }
 
@@ -58,8 +57,8 @@ int32_t HOTSYNC_CALL HsGetSyncStatus(uint32_t *status)
                                 return HS_NOT_RUNNING;
                             // A misbehaving library may answer without writing the word.
                             if (state.syncStatusWritten)
-                                *status = state.syncing ? HS_SYNC_IN_PROGRESS : 0;
-                            return 0;
+                                *status = state.syncing ? HS_SYNC_IN_PROGRESS : HS_SYNC_IDLE;
+                            return HS_OK;
                         });
 }
 
@@ -70,12 +69,12 @@ int32_t HOTSYNC_CALL HsSetAppStatus(int32_t request, uint32_t flags)
                             if (request != HS_REQUEST_CLOSE && request != HS_REQUEST_START)
                                 return HS_ERR_UNAVAILABLE;
                             bool wantRunning = request == HS_REQUEST_START;
-                            if (state.pending != "none" || state.running == wantRunning)
-                                return 0;
-                            BeginChange(state, wantRunning ? "start" : "close",
+                            if (state.pending != SimPendingChange::None || state.running == wantRunning)
+                                return HS_OK;
+                            BeginChange(state, wantRunning ? SimPendingChange::Start : SimPendingChange::Close,
                                         wantRunning ? state.startChecks : state.closeChecks);
                             changed = true;
-                            return 0;
+                            return HS_OK;
                         });
 }
 

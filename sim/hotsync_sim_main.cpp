@@ -12,42 +12,19 @@
 
 namespace {
 
+using Handler = int (*)(const std::string &directory, const std::vector<std::string> &words);
+
+// A command, written down once: the dispatch and the help read this row.
 struct Command {
     const char *name;
     const char *usage;
     const char *help;
+    Handler handler;
 };
 
-constexpr Command COMMANDS[] = {
-    {"create", "create DIR [--reset]",
-     "make DIR a simulated HotSync install: its CondMgr.dll, HsApi.dll and state\n"
-     "(manager running and idle); --reset starts an existing one afresh"},
-    {"set", "set DIR SETTING [VALUE]",
-     "running|stopped, syncing|idle, journal-on|journal-off,\n"
-     "close-checks N|never, start-checks N|never (checks a close or start takes, N 0 to 1000),\n"
-     "exec-path normal|unterminated|partial|claims-5000|claims-minus-1,\n"
-     "sync-status written|unwritten (how the libraries misbehave)"},
-    {"fail", "fail DIR FUNCTION CODE", "make a library entry point answer CODE (0 clears it)"},
-    {"register", "register DIR CREATOR NAME", "add a registration, as an earlier install would"},
-    {"show", "show DIR", "the HotSync Manager, the journal's state and the registrations"},
-    {"journal", "journal DIR", "the recorded library calls"},
-};
-
-std::string FullUsage()
-{
-    std::string text = "Usage: hotsync-sim COMMAND DIR [ARGUMENTS]\n";
-    for (const Command &command : COMMANDS) {
-        text += std::string("  ") + command.usage + "\n";
-        std::string help = command.help;
-        for (size_t start = 0; start < help.size();) {
-            size_t end = help.find('\n', start);
-            end = end == std::string::npos ? help.size() : end;
-            text += "      " + help.substr(start, end - start) + "\n";
-            start = end + 1;
-        }
-    }
-    return text + "The simulated libraries find DIR through the environment variable HOTSYNC_SIM_DIR.\n";
-}
+// The table of commands stands after their handlers, which use these.
+std::string FullUsage();
+const Command *FindCommand(const std::string &name);
 
 int Fail(const std::string &message)
 {
@@ -58,11 +35,11 @@ int Fail(const std::string &message)
 // An argument error: what is wrong, and how that command is called.
 int UsageError(const std::string &command, const std::string &message)
 {
-    for (const Command &known : COMMANDS)
-        if (command == known.name) {
-            std::cerr << "hotsync-sim: " << message << "\nUsage: hotsync-sim " << known.usage << "\n";
-            return 2;
-        }
+    const Command *known = FindCommand(command);
+    if (known != nullptr) {
+        std::cerr << "hotsync-sim: " << message << "\nUsage: hotsync-sim " << known->usage << "\n";
+        return 2;
+    }
     std::cerr << "hotsync-sim: " << message << "\n\n" << FullUsage();
     return 2;
 }
@@ -76,9 +53,9 @@ using Change = std::function<std::string(SimState &state)>;
 bool LockInstall(const std::string &directory, SimStateLock &lock, std::string &error)
 {
     const std::string path = SimPath(directory, SIM_STATE_FILE);
-    std::string content;
-    if (!FileExists(path) && !ReadWholeFile(path, content, error)) {
-        error = "no simulated HotSync install in " + directory + " (" + error + ")";
+    std::string reason;
+    if (!FindFile(path, reason)) {
+        error = "no simulated HotSync install in " + directory + " (cannot read " + path + ": " + reason + ")";
         return false;
     }
     return lock.Acquire(directory, error);
@@ -99,66 +76,67 @@ int UpdateInstall(const std::string &directory, const Change &change)
     return SaveSimState(directory, state, error) ? 0 : Fail(error);
 }
 
-std::string ParseChecks(const std::string &setting, const std::vector<std::string> &words, Change &change)
+// The value that "set" gives a setting named with its option: a number of
+// checks (or never) or one of its choices.
+std::string ParseOptionValue(const SimSetting &setting, const std::vector<std::string> &words, int &value)
 {
-    long long checks = SIM_CHECKS_NEVER;
+    const std::string option = setting.option;
+    const bool checks = setting.kind == SimValueKind::Checks;
     if (words.size() != 2)
-        return setting + " needs one value: a number of checks from 0 to 1000, or never";
-    if (words[1] != "never" && !ParseSimNumber(words[1], 0, SIM_MAX_CHECKS, checks))
-        return setting + " takes a number of checks from 0 to 1000, or never, not '" + words[1] + "'";
-    const bool close = setting == "close-checks";
-    change = [close, checks](SimState &state) {
-        (close ? state.closeChecks : state.startChecks) = static_cast<int>(checks);
-        return std::string();
-    };
+        return option + (checks ? " needs one value: a number of checks from 0 to 1000, or never" : " needs one value");
+    if (checks && words[1] == "never") {
+        value = SIM_CHECKS_NEVER;
+        return "";
+    }
+    long long number = 0;
+    if (checks && !ParseSimNumber(words[1], 0, SIM_MAX_CHECKS, number))
+        return option + " takes a number of checks from 0 to 1000, or never, not '" + words[1] + "'";
+    if (checks) {
+        value = static_cast<int>(number);
+        return "";
+    }
+    if (!ParseSimSettingValue(setting, words[1], value).empty())
+        return "'" + words[1] + "' is not a value of " + option;
     return "";
 }
 
-std::string ParseChoiceSetting(const std::string &setting, const std::vector<std::string> &words, Change &change)
+// The setting that "set" names with its first word, and the value it gets.
+std::string ParseSetting(const std::vector<std::string> &words, const SimSetting *&named, int &value)
 {
-    if (words.size() != 2)
-        return setting + " needs one value";
-    const std::string value = words[1];
-    if (setting == "exec-path" && IsExecPathAnswer(value))
-        change = [value](SimState &state) { return state.execPathAnswer = value, std::string(); };
-    else if (setting == "sync-status" && (value == "written" || value == "unwritten"))
-        change = [value](SimState &state) { return state.syncStatusWritten = value == "written", std::string(); };
-    else
-        return "'" + value + "' is not a value of " + setting;
-    return "";
-}
-
-// A setting's words, turned into the change it makes; a problem if they are not one.
-std::string ParseSetting(const std::vector<std::string> &words, Change &change)
-{
-    const std::string setting = words.empty() ? "" : words[0];
-    if (setting == "close-checks" || setting == "start-checks")
-        return ParseChecks(setting, words, change);
-    if (setting == "exec-path" || setting == "sync-status")
-        return ParseChoiceSetting(setting, words, change);
-    if (words.size() != 1)
-        return words.empty() ? "a setting is needed" : "unknown setting '" + setting + "' or too many values";
-    if (setting == "running" || setting == "stopped")
-        change = [setting](SimState &state) {
-            state.running = setting == "running";
-            state.pending = "none";
-            state.pendingChecks = 0;
-            return std::string();
-        };
-    else if (setting == "syncing" || setting == "idle")
-        change = [setting](SimState &state) { return state.syncing = setting == "syncing", std::string(); };
-    else if (setting == "journal-on" || setting == "journal-off")
-        change = [setting](SimState &state) { return state.journal = setting == "journal-on", std::string(); };
-    else
-        return "unknown setting '" + setting + "'";
-    return "";
+    if (words.empty())
+        return "a setting is needed";
+    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index) {
+        const SimSetting &setting = SIM_SETTINGS[index];
+        if (setting.option == nullptr)
+            continue;
+        named = &setting;
+        if (setting.kind != SimValueKind::Flag && words[0] == setting.option)
+            return ParseOptionValue(setting, words, value);
+        const bool on = words[0] == setting.option;
+        if (setting.kind == SimValueKind::Flag && (on || words[0] == setting.offOption)) {
+            value = on ? 1 : 0;
+            return words.size() == 1 ? "" : words[0] + " takes no value";
+        }
+    }
+    return "unknown setting '" + words[0] + "'";
 }
 
 int Set(const std::string &directory, const std::vector<std::string> &words)
 {
-    Change change;
-    std::string problem = ParseSetting(words, change);
-    return problem.empty() ? UpdateInstall(directory, change) : UsageError("set", problem);
+    const SimSetting *setting = nullptr;
+    int value = 0;
+    std::string problem = ParseSetting(words, setting, value);
+    if (!problem.empty())
+        return UsageError("set", problem);
+    return UpdateInstall(directory, [setting, value](SimState &state) {
+        setting->put(state, value);
+        // The manager is now as told: a close or start under way is dropped.
+        if (setting == FindSimSetting("manager.running")) {
+            state.pending = SimPendingChange::None;
+            state.pendingChecks = 0;
+        }
+        return std::string();
+    });
 }
 
 int SetFailure(const std::string &directory, const std::vector<std::string> &words)
@@ -260,18 +238,62 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
     return 0;
 }
 
-int Dispatch(const std::string &command, const std::string &directory, const std::vector<std::string> &rest)
+const Command COMMANDS[] = {
+    {"create", "create DIR [--reset]",
+     "make DIR a simulated HotSync install: its CondMgr.dll, HsApi.dll and state\n"
+     "(manager running and idle); --reset starts an existing one afresh",
+     Create},
+    {"set", "set DIR SETTING [VALUE]", "change one setting (below)", Set},
+    {"fail", "fail DIR FUNCTION CODE", "make a library entry point answer CODE (0 clears it)", SetFailure},
+    {"register", "register DIR CREATOR NAME", "add a registration, as an earlier install would", Register},
+    {"show", "show DIR", "the HotSync Manager, the journal's state and the registrations", Show},
+    {"journal", "journal DIR", "the recorded library calls", Journal},
+};
+
+const Command *FindCommand(const std::string &name)
 {
-    using Handler = int (*)(const std::string &, const std::vector<std::string> &);
-    const struct {
-        const char *name;
-        Handler handler;
-    } handlers[] = {{"create", Create}, {"set", Set},   {"fail", SetFailure},
-                    {"register", Register}, {"show", Show}, {"journal", Journal}};
-    for (const auto &entry : handlers)
-        if (command == entry.name)
-            return entry.handler(directory, rest);
-    return UsageError("", "unknown command '" + command + "'");
+    for (const Command &command : COMMANDS)
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
+
+// The settings "set" changes, one line each: how it names them and what they do.
+std::string SettingsHelp()
+{
+    std::string text = "The settings of set:\n";
+    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index) {
+        const SimSetting &setting = SIM_SETTINGS[index];
+        if (setting.option == nullptr)
+            continue;
+        std::string words = setting.option;
+        if (setting.kind == SimValueKind::Flag)
+            words += std::string("|") + setting.offOption;
+        else if (setting.kind == SimValueKind::Checks)
+            words += " N|never (N 0 to 1000)";
+        else
+            for (size_t choice = 0; choice < setting.choiceCount; ++choice)
+                words += (choice == 0 ? " " : "|") + std::string(setting.choices[choice]);
+        text += "  " + words + "\n      " + setting.help + "\n";
+    }
+    return text;
+}
+
+std::string FullUsage()
+{
+    std::string text = "Usage: hotsync-sim COMMAND DIR [ARGUMENTS]\n";
+    for (const Command &command : COMMANDS) {
+        text += std::string("  ") + command.usage + "\n";
+        std::string help = command.help;
+        for (size_t start = 0; start < help.size();) {
+            size_t end = help.find('\n', start);
+            end = end == std::string::npos ? help.size() : end;
+            text += "      " + help.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+    }
+    return text + SettingsHelp() +
+           "The simulated libraries find DIR through the environment variable HOTSYNC_SIM_DIR.\n";
 }
 
 } // namespace
@@ -286,5 +308,8 @@ int main(int argc, char **argv)
         return UsageError("", "a command and a directory are needed");
     if (argc < 3)
         return UsageError(argv[1], std::string("a directory is needed after ") + argv[1]);
-    return Dispatch(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    const Command *command = FindCommand(argv[1]);
+    if (command == nullptr)
+        return UsageError("", std::string("unknown command '") + argv[1] + "'");
+    return command->handler(argv[2], std::vector<std::string>(argv + 3, argv + argc));
 }

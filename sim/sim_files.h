@@ -1,23 +1,16 @@
-// File and process helpers for the simulated platform, on POSIX and Windows.
-// Every failure comes back as a message that names the path and the system's reason.
+// Whole-file reading and writing for the simulated platform. Every failure
+// comes back as a message that names the path and the system's reason.
 #pragma once
 
 #include <string>
 
-#ifdef _WIN32
-constexpr char SIM_SEPARATOR = '\\';
-#else
-constexpr char SIM_SEPARATOR = '/';
-#endif
+#include "platform/operating_system.h"
+#include "sim_platform.h"
 
 std::string SimPath(const std::string &directory, const std::string &file);
 
 // The reason for the last failed C library call (errno), as the system words it.
 std::string LastErrorReason();
-#ifdef _WIN32
-// The reason for the last failed Windows call (GetLastError), as Windows words it.
-std::string LastWindowsErrorReason();
-#endif
 
 bool FileExists(const std::string &path);
 bool ReadWholeFile(const std::string &path, std::string &content, std::string &error);
@@ -28,9 +21,3 @@ bool AppendToFile(const std::string &path, const std::string &content, std::stri
 // `path` in one step: a reader, or a process that has the old file loaded,
 // sees the old file or the new one, never a torn one.
 bool ReplaceWholeFile(const std::string &path, const std::string &content, std::string &error);
-bool MakeDirectory(const std::string &directory, std::string &error);
-// True when both name the same existing directory, however they are written.
-bool IsSameDirectory(const std::string &first, const std::string &second);
-
-// The directory that holds the running program.
-std::string ProgramDirectory();

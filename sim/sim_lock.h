@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "sim_platform.h"
+
 constexpr const char SIM_LOCK_FILE[] = "hotsync-state.lock";
 
 class SimStateLock {
@@ -18,9 +20,5 @@ public:
     bool Acquire(const std::string &directory, std::string &error);
 
 private:
-#ifdef _WIN32
-    void *file_ = nullptr;
-#else
-    int file_ = -1;
-#endif
+    SimLockFile file_ = SIM_NO_LOCK_FILE;
 };

@@ -22,21 +22,25 @@ std::string ManagerLines(const SimState &state)
     std::string text = std::string("HotSync Manager: ") + (state.running ? "running" : "stopped") + ", " +
                        (state.syncing ? "synchronising" : "idle") + " (" + Within("close", state.closeChecks) +
                        ", " + Within("start", state.startChecks) + ")\n";
+    const SimSetting &pending = *FindSimSetting("manager.pending");
+    const std::string change = SimChoiceName(pending, pending.get(state));
     text += "Pending change: ";
-    if (state.pending == "none")
+    if (state.pending == SimPendingChange::None)
         text += "none\n";
     else if (state.pendingChecks == SIM_CHECKS_NEVER)
-        text += state.pending + ", never completes\n";
+        text += change + ", never completes\n";
     else
-        text += state.pending + ", " + Checks(state.pendingChecks) + " left\n";
+        text += change + ", " + Checks(state.pendingChecks) + " left\n";
     return text + "Journal: " + (state.journal ? "on" : "off") + "\n";
 }
 
 std::string MisbehaviourLines(const SimState &state)
 {
     std::string text;
-    if (state.execPathAnswer != "normal")
-        text += "Misbehaviour: CmGetHotSyncExecPath answers " + state.execPathAnswer + "\n";
+    const SimSetting &execPath = *FindSimSetting("condmgr.exec_path");
+    if (state.execPathAnswer != SimExecPathAnswer::Normal)
+        text += std::string("Misbehaviour: CmGetHotSyncExecPath answers ") +
+                SimChoiceName(execPath, execPath.get(state)) + "\n";
     if (!state.syncStatusWritten)
         text += "Misbehaviour: HsGetSyncStatus does not write its status word\n";
     for (const auto &failure : state.failures)

@@ -3,33 +3,10 @@
 #include "sim_lock.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace {
-
-// Which copy of the library answered: the path it was loaded from.
-std::string ThisLibraryPath()
-{
-#ifdef _WIN32
-    HMODULE module = nullptr;
-    char path[MAX_PATH + 1] = "";
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&ThisLibraryPath), &module))
-        GetModuleFileNameA(module, path, MAX_PATH);
-    return path;
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ThisLibraryPath), &info) == 0 || info.dli_fname == nullptr)
-        return "?";
-    return info.dli_fname;
-#endif
-}
 
 long long NowMilliseconds()
 {
@@ -37,20 +14,32 @@ long long NowMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int32_t DoWork(const std::string &directory, const char *function, int32_t unavailable, const SimWork &work,
-               SimState &state)
+// Does the work and saves what it changed; a failed save leaves its reason in `error`.
+int32_t DoWork(const std::string &directory, SimState &state, const SimWork &work, int32_t unavailable,
+               std::string &error)
 {
-    std::string error;
-    if (!LoadSimState(directory, state, error))
-        return unavailable;
-    auto failure = state.failures.find(function);
-    if (failure != state.failures.end())
-        return failure->second;
     bool changed = false;
     int32_t result = work(state, changed);
     if (changed && !SaveSimState(directory, state, error))
         return unavailable;
     return result;
+}
+
+// The call's journal line; a failure's reason is kept after it.
+std::string JournalLine(const char *function, const std::string &arguments, int32_t result,
+                        const std::string &reason)
+{
+    return std::to_string(NowMilliseconds()) + " " + ThisModulePath() + " " + function + "(" + arguments + ") = " +
+           std::to_string(result) + (reason.empty() ? "" : " (" + reason + ")");
+}
+
+// A journal line that cannot be written is said on standard error: a
+// library has no other way to tell, and a silent gap would mislead a test.
+void Record(const std::string &directory, const std::string &line)
+{
+    std::string error;
+    if (!AppendJournal(directory, line, error))
+        std::fprintf(stderr, "simulated HotSync library: %s\n", error.c_str());
 }
 
 } // namespace
@@ -63,6 +52,7 @@ std::string Quoted(const char *text)
 int32_t ServeSimCall(const char *function, const std::string &arguments, int32_t unavailable, const SimWork &work)
 {
     try {
+        // Without its folder or its lock the install is gone: nowhere to say more.
         const char *directory = std::getenv(SIM_DIRECTORY_VARIABLE);
         if (directory == nullptr || *directory == '\0')
             return unavailable;
@@ -72,14 +62,20 @@ int32_t ServeSimCall(const char *function, const std::string &arguments, int32_t
         if (!lock.Acquire(directory, error))
             return unavailable;
         SimState state;
-        int32_t result = DoWork(directory, function, unavailable, work, state);
-        if (state.journal)
-            AppendJournal(directory,
-                          std::to_string(NowMilliseconds()) + " " + ThisLibraryPath() + " " + function + "(" +
-                              arguments + ") = " + std::to_string(result),
-                          error);
+        if (!LoadSimState(directory, state, error)) {
+            Record(directory, JournalLine(function, arguments, unavailable, error));
+            return unavailable;
+        }
+        int32_t result = unavailable;
+        auto failure = state.failures.find(function);
+        if (failure != state.failures.end())
+            result = failure->second;
+        else
+            result = DoWork(directory, state, work, unavailable, error);
+        if (state.journal || !error.empty())
+            Record(directory, JournalLine(function, arguments, result, error));
         return result;
     } catch (...) {
-        return CM_ERR_UNKNOWN;
+        return unavailable;
     }
 }

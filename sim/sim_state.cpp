@@ -6,15 +6,14 @@
 #include <sstream>
 #include <vector>
 
+#include "hotsync/hotsync_interface.h"
+
 namespace {
 
 // First and last lines: a file without both is not whole.
 constexpr const char HEADER_LINE[] = "# hotsync-sim state, format 1";
 constexpr const char END_LINE[] = "end";
 
-constexpr const char *MANAGER_KEYS[] = {"manager.running",      "manager.syncing",        "manager.close_checks",
-                                        "manager.start_checks", "manager.pending",        "manager.pending_checks",
-                                        "manager.sync_status",  "condmgr.exec_path",      "journal"};
 constexpr const char *TEXT_KEYS[] = {"name", "directory", "file", "remote", "module", "info"};
 constexpr const char *NUMBER_KEYS[] = {"priority", "integrate"};
 
@@ -32,37 +31,6 @@ std::string Problem(const std::string &key, const std::string &rule, const std::
     return key + " must be " + rule + ", not '" + value + "'";
 }
 
-std::string ParseFlag(const std::string &key, const std::string &value, bool &flag)
-{
-    if (value != "0" && value != "1")
-        return Problem(key, "0 or 1", value);
-    flag = value == "1";
-    return "";
-}
-
-std::string ParseChecks(const std::string &key, const std::string &value, int &checks)
-{
-    long long number = 0;
-    if (!ParseSimNumber(value, SIM_CHECKS_NEVER, SIM_MAX_CHECKS, number))
-        return Problem(key, "-1 (never) or a whole number from 0 to 1000", value);
-    checks = static_cast<int>(number);
-    return "";
-}
-
-template <size_t Count>
-std::string ParseChoice(const std::string &key, const std::string &value, const char *const (&choices)[Count],
-                        std::string &chosen)
-{
-    if (!IsOneOf(value, choices)) {
-        std::string rule = "one of";
-        for (const char *choice : choices)
-            rule += std::string(" ") + choice;
-        return Problem(key, rule, value);
-    }
-    chosen = value;
-    return "";
-}
-
 std::string ParseFailure(SimState &state, const std::string &function, const std::string &value)
 {
     long long code = 0;
@@ -76,33 +44,17 @@ std::string ParseFailure(SimState &state, const std::string &function, const std
 
 std::string ParseManagerValue(SimState &state, const std::string &key, const std::string &value)
 {
-    constexpr const char *PENDING[] = {"none", "close", "start"};
-    constexpr const char *SYNC_STATUS[] = {"written", "unwritten"};
-    if (key == "manager.running")
-        return ParseFlag(key, value, state.running);
-    if (key == "manager.syncing")
-        return ParseFlag(key, value, state.syncing);
-    if (key == "journal")
-        return ParseFlag(key, value, state.journal);
-    if (key == "manager.close_checks")
-        return ParseChecks(key, value, state.closeChecks);
-    if (key == "manager.start_checks")
-        return ParseChecks(key, value, state.startChecks);
-    if (key == "manager.pending_checks")
-        return ParseChecks(key, value, state.pendingChecks);
-    if (key == "manager.pending")
-        return ParseChoice(key, value, PENDING, state.pending);
-    if (key == "condmgr.exec_path")
-        return ParseChoice(key, value, SIM_EXEC_PATH_ANSWERS, state.execPathAnswer);
-    if (key == "manager.sync_status") {
-        std::string written;
-        std::string problem = ParseChoice(key, value, SYNC_STATUS, written);
-        state.syncStatusWritten = written == "written";
-        return problem;
-    }
     if (key.rfind("fail.", 0) == 0)
         return ParseFailure(state, key.substr(5), value);
-    return "unknown setting '" + key + "'";
+    const SimSetting *setting = FindSimSetting(key);
+    if (setting == nullptr)
+        return "unknown setting '" + key + "'";
+    int number = 0;
+    std::string rule = ParseSimSettingValue(*setting, value, number);
+    if (!rule.empty())
+        return Problem(key, rule, value);
+    setting->put(state, number);
+    return "";
 }
 
 std::string ParseRegistrationValue(SimRegistration &registration, const std::string &key, const std::string &value)
@@ -133,7 +85,7 @@ struct Reading {
 
 std::string OpenSection(Reading &reading, const std::string &creator)
 {
-    if (!reading.section && reading.seen.size() < std::size(MANAGER_KEYS))
+    if (!reading.section && reading.seen.size() < SIM_SETTING_COUNT)
         return "a conduit section before all manager settings";
     if (!IsStorableCreator(creator.c_str()))
         return "a creator ID is four printable characters, not '" + creator + "'";
@@ -195,20 +147,26 @@ std::string ParseContent(const std::string &content, SimState &state, size_t &li
         if (!problem.empty())
             return problem;
     }
-    for (const char *key : MANAGER_KEYS)
-        if (reading.seen.count(key) == 0)
-            return lineNumber = 0, std::string("missing ") + key;
+    lineNumber = 0;
+    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index)
+        if (reading.seen.count(SIM_SETTINGS[index].fileKey) == 0)
+            return std::string("missing ") + SIM_SETTINGS[index].fileKey;
     return "";
 }
 
 std::string Render(const SimState &state)
 {
     std::ostringstream out;
-    out << HEADER_LINE << "\nmanager.running=" << state.running << "\nmanager.syncing=" << state.syncing
-        << "\nmanager.close_checks=" << state.closeChecks << "\nmanager.start_checks=" << state.startChecks
-        << "\nmanager.pending=" << state.pending << "\nmanager.pending_checks=" << state.pendingChecks
-        << "\nmanager.sync_status=" << (state.syncStatusWritten ? "written" : "unwritten")
-        << "\ncondmgr.exec_path=" << state.execPathAnswer << "\njournal=" << state.journal << "\n";
+    out << HEADER_LINE << "\n";
+    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index) {
+        const SimSetting &setting = SIM_SETTINGS[index];
+        const int value = setting.get(state);
+        out << setting.fileKey << "=";
+        if (setting.kind == SimValueKind::Choice)
+            out << SimChoiceName(setting, value) << "\n";
+        else
+            out << value << "\n";
+    }
     for (const auto &failure : state.failures)
         out << "fail." << failure.first << "=" << failure.second << "\n";
     for (const auto &entry : state.registrations) {
@@ -224,12 +182,7 @@ std::string Render(const SimState &state)
 
 bool IsSimEntryPoint(const std::string &name)
 {
-    return IsOneOf(name, SIM_ENTRY_POINTS);
-}
-
-bool IsExecPathAnswer(const std::string &answer)
-{
-    return IsOneOf(answer, SIM_EXEC_PATH_ANSWERS);
+    return IsOneOf(name, CONDUIT_MANAGER_ENTRY_POINT_NAMES) || IsOneOf(name, HOTSYNC_API_ENTRY_POINT_NAMES);
 }
 
 bool ParseSimNumber(const std::string &text, long long low, long long high, long long &number)

@@ -3,6 +3,7 @@
 // libraries and the hotsync-sim tool share. Change it only under SimStateLock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,17 +20,25 @@ struct SimRegistration {
 constexpr int SIM_CHECKS_NEVER = -1;
 constexpr int SIM_MAX_CHECKS = 1000;
 
+// A close or start of the HotSync Manager under way.
+enum class SimPendingChange { None, Close, Start };
+
+// How CmGetHotSyncExecPath answers. Normal: the path, terminated, and its
+// length. Unterminated: the whole buffer filled, no terminator. Partial: the
+// path's characters only, no terminator. Claims5000, ClaimsMinus1: the path,
+// but that length reported.
+enum class SimExecPathAnswer { Normal, Unterminated, Partial, Claims5000, ClaimsMinus1 };
+
 struct SimState {
     bool running = true;
     bool syncing = false;
     int closeChecks = 1;
     int startChecks = 1;
-    // A close or start under way, and the checks it still takes.
-    std::string pending = "none";
+    SimPendingChange pending = SimPendingChange::None;
+    // The checks the pending change still takes.
     int pendingChecks = 0;
-    // Misbehaviours for testing callers: how CmGetHotSyncExecPath answers
-    // (one of SIM_EXEC_PATH_ANSWERS) and whether HsGetSyncStatus writes its word.
-    std::string execPathAnswer = "normal";
+    // Misbehaviours for testing callers.
+    SimExecPathAnswer execPathAnswer = SimExecPathAnswer::Normal;
     bool syncStatusWritten = true;
     bool journal = false;
     // Entry point name -> the code it answers instead of doing its work.
@@ -37,25 +46,42 @@ struct SimState {
     std::map<std::string, SimRegistration> registrations;
 };
 
+// The value of a setting as a number: a flag is 0 or 1, checks are -1 (never)
+// to 1000, a choice is the index of its name.
+enum class SimValueKind { Flag, Checks, Choice };
+
+// One setting of the state, written down once: its key in the state file,
+// how hotsync-sim's "set" names it, the values it takes and its help line.
+struct SimSetting {
+    const char *fileKey;
+    // "set DIR <on> | <off>" for a flag, "set DIR <option> VALUE" otherwise;
+    // nullptr where only the libraries change it.
+    const char *option;
+    const char *offOption;
+    SimValueKind kind;
+    const char *const *choices;
+    size_t choiceCount;
+    const char *help;
+    int (*get)(const SimState &state);
+    void (*put)(SimState &state, int value);
+};
+
+extern const SimSetting SIM_SETTINGS[];
+extern const size_t SIM_SETTING_COUNT;
+
 constexpr const char SIM_STATE_FILE[] = "hotsync-state.txt";
 constexpr const char SIM_JOURNAL_FILE[] = "hotsync-journal.log";
 // Names the simulated HotSync directory for the simulated libraries.
 constexpr const char SIM_DIRECTORY_VARIABLE[] = "HOTSYNC_SIM_DIR";
 
-constexpr const char *SIM_ENTRY_POINTS[] = {
-    "CmGetHotSyncExecPath", "CmRemoveConduitByCreatorID", "CmInstallCreator", "CmSetCreatorName",
-    "CmSetCreatorDirectory", "CmSetCreatorFile", "CmSetCreatorRemote", "CmSetCreatorModule",
-    "CmSetCreatorPriority", "CmSetCreatorInfo", "CmSetCreatorIntegrate", "HsCheckApiStatus",
-    "HsGetSyncStatus", "HsSetAppStatus",
-};
-// normal: the path, terminated, and its length. unterminated: the whole buffer
-// filled, no terminator. partial: the path's characters only, no terminator.
-// claims-5000, claims-minus-1: the path, but that length reported.
-constexpr const char *SIM_EXEC_PATH_ANSWERS[] = {"normal", "unterminated", "partial", "claims-5000",
-                                                 "claims-minus-1"};
+// The name of a choice setting's value, as the state file and "set" write it.
+const char *SimChoiceName(const SimSetting &setting, int value);
+// nullptr when no setting has that key in the state file.
+const SimSetting *FindSimSetting(const std::string &fileKey);
+// "" when the text is one of the setting's values, else the rule it breaks.
+std::string ParseSimSettingValue(const SimSetting &setting, const std::string &text, int &value);
 
 bool IsSimEntryPoint(const std::string &name);
-bool IsExecPathAnswer(const std::string &answer);
 // A whole decimal number within [low, high], nothing before or after it.
 bool ParseSimNumber(const std::string &text, long long low, long long high, long long &number);
 // What the state file can hold: a creator ID is four printable characters
