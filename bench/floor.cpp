@@ -4,7 +4,7 @@
 //   bench_floor INSTALLER_CONDMGR HOTSYNC_CONDMGR HOTSYNC_HSAPI DLL_PATH
 #include <dlfcn.h>
 
-#include "platform/hotsync_entry_points.h"
+#include "hotsync/hotsync_interface.h"
 
 #define CALL(library, Name) reinterpret_cast<decltype(&::Name)>(dlsym((library), #Name))
 

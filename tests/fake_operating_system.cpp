@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/hotsync_entry_points.h"
+#include "hotsync/hotsync_interface.h"
 
 FakeOperatingSystem &Fake()
 {
@@ -61,7 +61,7 @@ int32_t Answer(const char *name, const std::string &arguments)
 
 // --- Conduit Manager ---
 
-int32_t HOTSYNC_CALL FakeGetHotSyncExecPath(char *path, int32_t *length)
+int32_t HOTSYNC_CALL FakeCmGetHotSyncExecPath(char *path, int32_t *length)
 {
     const FakeConduitManager &conduitManager = Fake().conduitManager;
     int32_t result = Answer("CmGetHotSyncExecPath", std::to_string(*length));
@@ -74,12 +74,12 @@ int32_t HOTSYNC_CALL FakeGetHotSyncExecPath(char *path, int32_t *length)
     return 0;
 }
 
-int32_t HOTSYNC_CALL FakeRemoveConduit(const char *creator)
+int32_t HOTSYNC_CALL FakeCmRemoveConduitByCreatorID(const char *creator)
 {
     return Answer("CmRemoveConduitByCreatorID", Text(creator));
 }
 
-int32_t HOTSYNC_CALL FakeInstallCreator(const char *creator, int32_t type)
+int32_t HOTSYNC_CALL FakeCmInstallCreator(const char *creator, int32_t type)
 {
     return Answer("CmInstallCreator", Text(creator) + ", " + std::to_string(type));
 }
@@ -105,7 +105,7 @@ FAKE_NUMBER_SETTER(CmSetCreatorIntegrate)
 
 // --- HotSync API ---
 
-int32_t HOTSYNC_CALL FakeCheckApiStatus()
+int32_t HOTSYNC_CALL FakeHsCheckApiStatus()
 {
     FakeHotSyncManager &manager = Fake().hotSync;
     Fake().calls.push_back("HsCheckApiStatus()");
@@ -113,10 +113,10 @@ int32_t HOTSYNC_CALL FakeCheckApiStatus()
         manager.running = !manager.running;
         manager.changePending = false;
     }
-    return manager.running ? 0 : -1;
+    return manager.running ? HS_OK : -1;
 }
 
-int32_t HOTSYNC_CALL FakeGetSyncStatus(uint32_t *status)
+int32_t HOTSYNC_CALL FakeHsGetSyncStatus(uint32_t *status)
 {
     const FakeHotSyncManager &manager = Fake().hotSync;
     Fake().calls.push_back("HsGetSyncStatus()");
@@ -125,14 +125,14 @@ int32_t HOTSYNC_CALL FakeGetSyncStatus(uint32_t *status)
     return manager.syncStatusResult;
 }
 
-int32_t HOTSYNC_CALL FakeSetAppStatus(int32_t request, uint32_t flags)
+int32_t HOTSYNC_CALL FakeHsSetAppStatus(int32_t request, uint32_t flags)
 {
     FakeHotSyncManager &manager = Fake().hotSync;
     Fake().calls.push_back("HsSetAppStatus(" + std::to_string(request) + ", " + std::to_string(flags) + ")");
-    bool changes = (request == 0 && manager.running) || (request == 1 && !manager.running);
+    bool changes = (request == HS_REQUEST_CLOSE && manager.running) || (request == HS_REQUEST_START && !manager.running);
     if (changes && !manager.changePending) {
         manager.changePending = true;
-        manager.checksLeft = request == 0 ? manager.checksToClose : manager.checksToStart;
+        manager.checksLeft = request == HS_REQUEST_CLOSE ? manager.checksToClose : manager.checksToStart;
     }
     return 0;
 }
@@ -145,26 +145,14 @@ std::vector<std::string> &LoadedPaths()
     return paths;
 }
 
+// Each entry point of hotsync_interface.h is served by Fake<Name>.
 EntryPoint Served(FakeLibraryKind kind, const std::string &name)
 {
+#define FAKE_ENTRY_POINT(Name, Parameters) {#Name, reinterpret_cast<EntryPoint>(&Fake##Name)},
     static const std::map<std::string, EntryPoint> conduitManager = {
-        {"CmGetHotSyncExecPath", reinterpret_cast<EntryPoint>(&FakeGetHotSyncExecPath)},
-        {"CmRemoveConduitByCreatorID", reinterpret_cast<EntryPoint>(&FakeRemoveConduit)},
-        {"CmInstallCreator", reinterpret_cast<EntryPoint>(&FakeInstallCreator)},
-        {"CmSetCreatorName", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorName)},
-        {"CmSetCreatorDirectory", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorDirectory)},
-        {"CmSetCreatorFile", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorFile)},
-        {"CmSetCreatorRemote", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorRemote)},
-        {"CmSetCreatorModule", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorModule)},
-        {"CmSetCreatorPriority", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorPriority)},
-        {"CmSetCreatorInfo", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorInfo)},
-        {"CmSetCreatorIntegrate", reinterpret_cast<EntryPoint>(&FakeCmSetCreatorIntegrate)},
-    };
-    static const std::map<std::string, EntryPoint> hotSyncApi = {
-        {"HsCheckApiStatus", reinterpret_cast<EntryPoint>(&FakeCheckApiStatus)},
-        {"HsGetSyncStatus", reinterpret_cast<EntryPoint>(&FakeGetSyncStatus)},
-        {"HsSetAppStatus", reinterpret_cast<EntryPoint>(&FakeSetAppStatus)},
-    };
+        HOTSYNC_CONDUIT_MANAGER_ENTRY_POINTS(FAKE_ENTRY_POINT)};
+    static const std::map<std::string, EntryPoint> hotSyncApi = {HOTSYNC_API_ENTRY_POINTS(FAKE_ENTRY_POINT)};
+#undef FAKE_ENTRY_POINT
     const auto &served = kind == FakeLibraryKind::ConduitManager ? conduitManager : hotSyncApi;
     auto found = served.find(name);
     return found == served.end() ? nullptr : found->second;
@@ -241,6 +229,18 @@ void PauseMilliseconds(uint32_t milliseconds)
 WindowHandle FocusedWindow()
 {
     return Fake().focusedWindow;
+}
+
+void WriteStandardOutput(const char *text)
+{
+    Fake().calls.push_back("stdout " + Text(text));
+    Fake().output += Text(text);
+}
+
+void WriteStandardError(const char *text)
+{
+    Fake().calls.push_back("stderr " + Text(text));
+    Fake().errors += Text(text);
 }
 
 void ShowMessageBox(WindowHandle owner, const char *text, const char *caption, uint32_t style)

@@ -57,9 +57,13 @@ struct FakeOperatingSystem {
 
     // What happened, in order: "load <path>", "release <path>",
     // "resolve <path> <name>", "exists <path>", "pause <ms>", entry point
-    // calls such as "CmInstallCreator(Qzvk, 1)", and "box <text>".
+    // calls such as "CmInstallCreator(Qzvk, 1)", "stdout <text>",
+    // "stderr <text>" and "box <text>".
     std::vector<std::string> calls;
     std::vector<FakeBox> boxes;
+    // All that was written to standard output and standard error.
+    std::string output;
+    std::string errors;
     std::map<std::string, int> references;
     // Conduit Manager calls that change a registration while the HotSync Manager runs.
     int registrationCallsWhileRunning = 0;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hotsync_scene.h"
-#include "platform/hotsync_suspension.h"
+#include "hotsync/hotsync_suspension.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hotsync_scene.h"
+#include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
 
 using ::testing::ElementsAre;
@@ -12,11 +13,16 @@ namespace {
 
 class InstallConduitTest : public HotSyncSceneTest {
 protected:
+    // As a run installs: the DLL is located once, then registered.
     static OutcomeCode Install(const std::string &directory = CONDUIT_DIR)
     {
         const ConduitDescription conduit{"Qzvk",         "Tarnvale", "TarnvaleSync.dll", "Tarnvale",
                                          "TarnvaleData.csv", "TarnvaleData", "Tarnvale", 2, ""};
-        return InstallConduit(conduit, directory.c_str()).code;
+        PathText dllPath;
+        OutcomeCode code = LocateConduitDll(directory.c_str(), conduit.dllFileName, dllPath);
+        if (code != OUTCOME_SUCCESS)
+            return code;
+        return InstallConduit(conduit, dllPath).code;
     }
 };
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "hotsync_scene.h"
-#include "platform/library_loading.h"
+#include "hotsync/hotsync_directory.h"
+#include "hotsync/library_loading.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

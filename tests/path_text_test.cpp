@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "fake_operating_system.h"
@@ -29,10 +30,15 @@ TEST(JoinPath, RefusesAPathThatWouldBeCutAndNeverOverruns)
 {
     for (size_t directoryLength : {255u, 259u, 260u, 400u}) {
         std::string directory(directoryLength, 'd');
-        PathText joined;
-        joined[PATH_TEXT_LENGTH] = 'X';
-        EXPECT_FALSE(JoinPath(joined, directory.c_str(), "a.dll")) << directoryLength;
-        EXPECT_LE(std::string(joined).size(), 260u);
+        // The bytes right after the buffer must keep their sentinel.
+        struct {
+            PathText joined;
+            char after[4];
+        } guarded;
+        std::memset(guarded.after, 'X', sizeof guarded.after);
+        EXPECT_FALSE(JoinPath(guarded.joined, directory.c_str(), "a.dll")) << directoryLength;
+        EXPECT_EQ(std::string(guarded.after, sizeof guarded.after), "XXXX") << directoryLength;
+        EXPECT_LE(strnlen(guarded.joined, sizeof guarded.joined), 260u) << directoryLength;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "cli/report_outcome.h"
 #include "fake_operating_system.h"
@@ -39,16 +40,24 @@ const CodeAndMessage KNOWN_CODES[] = {
     {-1205, "Error: HotSync in progress!\n"},
 };
 
+// The one message a failure reports, as the box shows it.
+std::string MessageShownFor(OutcomeCode code)
+{
+    ResetFake();
+    ReportOutcome(code);
+    return Fake().boxes.size() == 1 ? Fake().boxes[0].text : "(" + std::to_string(Fake().boxes.size()) + " boxes)";
+}
+
 TEST(OutcomeMessage, EveryKnownCodeHasItsOwnMessage)
 {
     for (const CodeAndMessage &known : KNOWN_CODES)
-        EXPECT_STREQ(OutcomeMessage(known.code), known.message) << "code " << known.code;
+        EXPECT_EQ(MessageShownFor(known.code), known.message) << "code " << known.code;
 }
 
 TEST(OutcomeMessage, CodesOutsideTheTableAreUnknown)
 {
     for (OutcomeCode code : {1, 5, -1, -999, -1018, -1200, -1206, INT32_MAX, INT32_MIN})
-        EXPECT_STREQ(OutcomeMessage(code), "Unknown error occurred!\n") << "code " << code;
+        EXPECT_EQ(MessageShownFor(code), "Unknown error occurred!\n") << "code " << code;
 }
 
 TEST(ReportOutcome, SuccessShowsNoBox)

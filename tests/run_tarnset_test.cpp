@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "cli/run_tarnset.h"
 #include "hotsync_scene.h"
 
@@ -23,12 +21,8 @@ RunResult RunTool(std::vector<std::string> arguments)
     for (const std::string &argument : arguments)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     int exitStatus = RunTarnset(static_cast<int>(argv.size() - 1), argv.data());
-    std::fflush(stdout);
-    std::string errors = testing::internal::GetCapturedStderr();
-    return RunResult{exitStatus, testing::internal::GetCapturedStdout(), errors};
+    return RunResult{exitStatus, Fake().output, Fake().errors};
 }
 
 std::vector<std::string> BoxTexts()
@@ -48,11 +42,13 @@ TEST_F(RunTarnsetTest, WrongArgumentCountPrintsUsageOnly)
     };
     for (const auto &arguments : wrongCounts) {
         SetUpHotSyncScene();
+        const std::string usage = "Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\n"
+                                  "Usage uninstall:\n  TARNSET /u\n";
         RunResult result = RunTool(arguments);
         EXPECT_EQ(result.exitStatus, -1);
-        EXPECT_EQ(result.output, "Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\n"
-                                 "Usage uninstall:\n  TARNSET /u\n");
-        EXPECT_THAT(Fake().calls, IsEmpty());
+        EXPECT_EQ(result.output, usage);
+        // Nothing else happened: no library, no box.
+        EXPECT_THAT(Fake().calls, ElementsAre("stdout " + usage));
     }
 }
 
@@ -87,15 +83,16 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
         std::string argument;
         void (*arrange)();
         const char *box;
+        bool installTried;
     } cases[] = {
         {"install without CondMgr.dll", CONDUIT_DIR, [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
-         "Error: CondMgr.dll not included with installer!\n"},
+         "Error: CondMgr.dll not included with installer!\n", false},
         {"install with a failing setter", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmSetCreatorRemote"] = -1008; },
-         "Error: Conduit Manager, unable to set conduit value!\n"},
+         "Error: Conduit Manager, unable to set conduit value!\n", true},
         {"removal fails in install mode", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = -1002; },
-         "Error: Conduit Manager, unable to delete conduit!\n"},
+         "Error: Conduit Manager, unable to delete conduit!\n", false},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
@@ -104,8 +101,9 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
         EXPECT_EQ(result.exitStatus, 1) << example.what;
         EXPECT_EQ(result.output, "") << example.what;
         EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
+        // No install after a failed removal.
+        EXPECT_EQ(CallsStartingWith({"CmInstall"}).empty(), !example.installTried) << example.what;
     }
-    EXPECT_THAT(CallsStartingWith({"CmInstall"}), IsEmpty()) << "no install after a failed removal";
 }
 
 // The exit status tells an installer what to do next: wait (2), go on without

@@ -1,12 +1,10 @@
 #include "cli/report_outcome.h"
 
-#include <cstdio>
-
 #include "platform/operating_system.h"
 
 namespace {
 
-constexpr OutcomeCode FIRST_CONDUIT_MANAGER_CODE = -1000;
+constexpr OutcomeCode FIRST_CONDUIT_MANAGER_CODE = ERR_CM_UNKNOWN;
 constexpr const char *CONDUIT_MANAGER_MESSAGES[] = {
     "Error: Unknown Conduit Manager error!\n",
     "Error: Conduit Manager, index out of range!\n",
@@ -42,9 +40,8 @@ constexpr const char UNKNOWN_MESSAGE[] = "Unknown error occurred!\n";
 constexpr OutcomeCode CONDUIT_MANAGER_CODES = sizeof CONDUIT_MANAGER_MESSAGES / sizeof *CONDUIT_MANAGER_MESSAGES;
 constexpr OutcomeCode TOOL_CODES = sizeof TOOL_MESSAGES / sizeof *TOOL_MESSAGES;
 
-} // namespace
-
-// Each table's codes run downward from its first.
+// The fixed message for a failure code; each table's codes run downward from
+// its first, and any code without a message of its own is unknown.
 const char *OutcomeMessage(OutcomeCode code)
 {
     if (code <= FIRST_CONDUIT_MANAGER_CODE && code > FIRST_CONDUIT_MANAGER_CODE - CONDUIT_MANAGER_CODES)
@@ -54,13 +51,14 @@ const char *OutcomeMessage(OutcomeCode code)
     return UNKNOWN_MESSAGE;
 }
 
+} // namespace
+
 void ReportOutcome(OutcomeCode code, FailureNotice notice)
 {
     if (code == OUTCOME_SUCCESS)
         return;
     if (notice == FailureNotice::StandardError) {
-        std::fputs(OutcomeMessage(code), stderr);
-        std::fflush(stderr);
+        WriteStandardError(OutcomeMessage(code));
         return;
     }
     ShowMessageBox(FocusedWindow(), OutcomeMessage(code), WARNING_BOX_CAPTION, WARNING_BOX_STYLE);

@@ -1,15 +1,11 @@
 // Telling the user how a run ended.
 #pragma once
 
-#include "platform/outcome_code.h"
+#include "hotsync/outcome_code.h"
 
 constexpr const char WARNING_BOX_CAPTION[] = "ZevaRiva.dll";
 // MB_OK | MB_ICONEXCLAMATION
 constexpr uint32_t WARNING_BOX_STYLE = 0x30;
-
-// The fixed message for a failure code; any code without one of its own gets
-// "Unknown error occurred!\n".
-const char *OutcomeMessage(OutcomeCode code);
 
 // How a failure reaches the user: a box for someone at the screen, or standard
 // error for an unattended run, where nobody could dismiss a box.

@@ -1,10 +1,10 @@
 #include "cli/run_tarnset.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "cli/report_outcome.h"
 #include "cli/tarnvale_conduit.h"
+#include "platform/operating_system.h"
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
 #include "registration/uninstall_conduit.h"
@@ -34,10 +34,9 @@ bool ReadInvocation(int argumentCount, const char *const *argumentVector, Invoca
 // The three texts in their order, written at once.
 void PrintUsage()
 {
-    std::fputs("Invalid parameters\n"
-               "Usage install:\n  TARNSET <conduit dll dir>\n"
-               "Usage uninstall:\n  TARNSET /u\n",
-               stdout);
+    WriteStandardOutput("Invalid parameters\n"
+                        "Usage install:\n  TARNSET <conduit dll dir>\n"
+                        "Usage uninstall:\n  TARNSET /u\n");
 }
 
 // "Conduit %s uninstalled\n" and "Conduit %s installed sucessfully\n" for the
@@ -57,7 +56,7 @@ Outcome RunUninstall()
 {
     Outcome outcome = RemoveRegistration();
     if (outcome.code == OUTCOME_SUCCESS)
-        std::fputs(UNINSTALLED_LINE, stdout);
+        WriteStandardOutput(UNINSTALLED_LINE);
     return outcome;
 }
 
@@ -71,9 +70,9 @@ Outcome RunInstall(const char *conduitDirectory)
     Outcome outcome = RemoveRegistration();
     if (outcome.code != OUTCOME_SUCCESS)
         return outcome;
-    outcome = InstallConduit(TARNVALE_CONDUIT, conduitDirectory);
+    outcome = InstallConduit(TARNVALE_CONDUIT, dllPath);
     if (outcome.code == OUTCOME_SUCCESS)
-        std::fputs(INSTALLED_LINE, stdout);
+        WriteStandardOutput(INSTALLED_LINE);
     return outcome;
 }
 
@@ -88,7 +87,6 @@ int RunTarnset(int argumentCount, const char *const *argumentVector)
     }
     const char *argument = invocation.argument;
     Outcome outcome = std::strcmp(argument, UNINSTALL_SWITCH) == 0 ? RunUninstall() : RunInstall(argument);
-    std::fflush(stdout);
     ReportOutcome(outcome.code, invocation.notice);
     return ExitStatusFor(outcome);
 }

@@ -1,7 +1,8 @@
+#include "hotsync/hotsync_directory.h"
+
 #include <cstring>
 
-#include "platform/hotsync_entry_points.h"
-#include "platform/library_loading.h"
+#include "hotsync/hotsync_interface.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
-#include "platform/hotsync_suspension.h"
+#include "hotsync/hotsync_suspension.h"
 
-#include "platform/hotsync_entry_points.h"
+#include "hotsync/hotsync_interface.h"
 
 namespace {
 
-constexpr int32_t APP_STATUS_CLOSE = 0;
-constexpr int32_t APP_STATUS_START = 1;
 // Never trust a status word the library did not write.
 constexpr uint32_t SYNC_STATUS_UNWRITTEN = 0xFFFFFFFFu;
 
@@ -31,25 +29,27 @@ void AwaitRunningState(HotSyncApiLibrary library, bool wanted)
 bool IsHotSyncRunning(HotSyncApiLibrary library)
 {
     auto checkApiStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsCheckApiStatus);
-    return checkApiStatus != nullptr && checkApiStatus() == 0;
+    return checkApiStatus != nullptr && checkApiStatus() == HS_OK;
 }
 
 bool IsSyncInProgress(HotSyncApiLibrary library)
 {
+    // Asked again although the bracket has just asked: the manager may have
+    // gone meanwhile, and a manager that is gone counts as busy.
     if (!IsHotSyncRunning(library))
         return true;
     auto getSyncStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsGetSyncStatus);
     if (getSyncStatus == nullptr)
         return true;
     uint32_t status = SYNC_STATUS_UNWRITTEN;
-    return getSyncStatus(&status) != 0 || status != 0;
+    return getSyncStatus(&status) != HS_OK || status != HS_SYNC_IDLE;
 }
 
 void CloseHotSync(HotSyncApiLibrary library)
 {
     if (!IsHotSyncRunning(library))
         return;
-    RequestAppStatus(library, APP_STATUS_CLOSE);
+    RequestAppStatus(library, HS_REQUEST_CLOSE);
     AwaitRunningState(library, false);
 }
 
@@ -57,7 +57,7 @@ void RestartHotSync(HotSyncApiLibrary library)
 {
     if (IsHotSyncRunning(library))
         return;
-    RequestAppStatus(library, APP_STATUS_START);
+    RequestAppStatus(library, HS_REQUEST_START);
     AwaitRunningState(library, true);
 }
 

@@ -2,8 +2,8 @@
 // again afterwards, through HsApi.dll.
 #pragma once
 
-#include "platform/hotsync_libraries.h"
-#include "platform/outcome_code.h"
+#include "hotsync/hotsync_libraries.h"
+#include "hotsync/outcome_code.h"
 
 // Each change of state is awaited for at most this many checks, with a pause
 // after every check that still sees the old state.

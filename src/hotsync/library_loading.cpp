@@ -1,5 +1,6 @@
-#include "platform/library_loading.h"
+#include "hotsync/library_loading.h"
 
+#include "hotsync/hotsync_directory.h"
 #include "platform/path_text.h"
 
 namespace {

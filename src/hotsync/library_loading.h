@@ -4,14 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/hotsync_libraries.h"
-#include "platform/outcome_code.h"
-
-// Asks the Conduit Manager for the HotSync executable path and cuts it to its
-// directory. Set length to PATH_TEXT_LENGTH before the call; on success it
-// holds the length of the directory text. A failing answer of the library is
-// passed on as from the HotSync path query.
-Outcome GetHotSyncDirectory(ConduitManagerLibrary library, PathText &directory, int32_t &length);
+#include "hotsync/hotsync_libraries.h"
+#include "hotsync/outcome_code.h"
 
 // The installer's CondMgr.dll from the current directory, or the HotSync
 // directory's copy when there is one.
@@ -21,4 +15,6 @@ Outcome LoadConduitManager(ConduitManagerLibrary &library);
 OutcomeCode LoadHotSyncApi(HotSyncApiLibrary &library, const char *hotSyncDirectory);
 
 // GetHotSyncDirectory with the chosen Conduit Manager, then LoadHotSyncApi.
+// The path is asked again of the chosen copy: the HotSync directory's own
+// CondMgr.dll may answer otherwise than the installer's.
 Outcome LoadHotSyncApiBeside(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library);

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "hotsync/hotsync_interface.h"
+
 using OutcomeCode = int32_t;
 
 constexpr OutcomeCode OUTCOME_SUCCESS = 0;
 
-// Passed through unchanged from the Conduit Manager (-1000 to -1017).
-constexpr OutcomeCode ERR_CM_NOT_INSTALLED = -1003;
+// The Conduit Manager's codes (-1000 to -1017, ERR_CM_ in hotsync_interface.h)
+// are passed through unchanged.
 
 // The tool's own failures.
 constexpr OutcomeCode ERR_CONDMGR_NOT_INCLUDED = -1201;

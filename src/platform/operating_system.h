@@ -31,6 +31,11 @@ bool ReadCurrentDirectory(PathText &directory);
 bool PathEntryExists(const char *path);
 void PauseMilliseconds(uint32_t milliseconds);
 
+// The tool's output, each text written out at once, so that a line printed
+// before a box is seen before it.
+void WriteStandardOutput(const char *text);
+void WriteStandardError(const char *text);
+
 // The window with keyboard focus in this thread, or nullptr.
 WindowHandle FocusedWindow();
 // Modal; returns once the user has dismissed the box.

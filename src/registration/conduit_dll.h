@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/operating_system.h"
-#include "platform/outcome_code.h"
+#include "hotsync/outcome_code.h"
 
 // Joins directory and file name into dllPath exactly as typed and checks that
 // an entry exists there. ERR_CONDUIT_DLL_NOT_FOUND when it does not, or when

@@ -1,13 +1,11 @@
 #include "registration/install_conduit.h"
 
-#include "platform/hotsync_entry_points.h"
-#include "platform/hotsync_suspension.h"
-#include "platform/library_loading.h"
-#include "registration/conduit_dll.h"
+#include "hotsync/hotsync_interface.h"
+#include "hotsync/hotsync_suspension.h"
+#include "hotsync/library_loading.h"
 
 namespace {
 
-constexpr int32_t CONDUIT_TYPE_APPLICATION = 1;
 constexpr int32_t INTEGRATE_VALUE = 0;
 
 struct CreatorEntryPoints {
@@ -64,7 +62,7 @@ OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDes
 
 OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const ConduitDescription &conduit, const char *dllPath)
 {
-    OutcomeCode code = entry.installCreator(conduit.creatorId, CONDUIT_TYPE_APPLICATION);
+    OutcomeCode code = entry.installCreator(conduit.creatorId, CM_CONDUIT_TYPE_APPLICATION);
     if (code != OUTCOME_SUCCESS)
         return code;
     return StoreConduitValues(entry, conduit, dllPath);
@@ -72,12 +70,8 @@ OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const ConduitDescri
 
 } // namespace
 
-Outcome InstallConduit(const ConduitDescription &conduit, const char *conduitDirectory)
+Outcome InstallConduit(const ConduitDescription &conduit, const char *dllPath)
 {
-    PathText dllPath;
-    OutcomeCode code = LocateConduitDll(conduitDirectory, conduit.dllFileName, dllPath);
-    if (code != OUTCOME_SUCCESS)
-        return ToolOutcome(code);
     ConduitManagerLibrary conduitManager;
     Outcome outcome = LoadConduitManager(conduitManager);
     if (outcome.code != OUTCOME_SUCCESS)
@@ -91,7 +85,7 @@ Outcome InstallConduit(const ConduitDescription &conduit, const char *conduitDir
         return outcome;
 
     bool wasRunning = false;
-    code = SuspendHotSync(hotSyncApi, wasRunning);
+    OutcomeCode code = SuspendHotSync(hotSyncApi, wasRunning);
     if (code != OUTCOME_SUCCESS)
         return ToolOutcome(code);
     code = RegisterCreator(entry, conduit, dllPath);

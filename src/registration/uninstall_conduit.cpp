@@ -1,8 +1,8 @@
 #include "registration/uninstall_conduit.h"
 
-#include "platform/hotsync_entry_points.h"
-#include "platform/hotsync_suspension.h"
-#include "platform/library_loading.h"
+#include "hotsync/hotsync_interface.h"
+#include "hotsync/hotsync_suspension.h"
+#include "hotsync/library_loading.h"
 
 Outcome UninstallConduit(const char *creatorId)
 {

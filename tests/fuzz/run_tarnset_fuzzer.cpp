@@ -1,9 +1,6 @@
 // Drives the tool's whole run through the fake operating system, with every
 // answer of the libraries and the system chosen by the fuzz input, and checks
 // the promises the tool makes whatever they answer.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -14,6 +11,7 @@
 
 #include "cli/run_tarnset.h"
 #include "fake_operating_system.h"
+#include "hotsync/hotsync_interface.h"
 
 namespace {
 
@@ -23,15 +21,6 @@ const std::string CONDUIT_DIR = "/conduit";
 const std::string INSTALLED_LINE = "Conduit Tarnvale installed sucessfully\n";
 const std::string UNINSTALLED_LINE = "Conduit Tarnvale uninstalled\n";
 
-const char *const ENTRY_POINTS[] = {
-    "CmGetHotSyncExecPath", "CmRemoveConduitByCreatorID", "CmInstallCreator", "CmSetCreatorName",
-    "CmSetCreatorDirectory", "CmSetCreatorFile", "CmSetCreatorRemote", "CmSetCreatorModule",
-    "CmSetCreatorPriority", "CmSetCreatorInfo", "CmSetCreatorIntegrate", "HsCheckApiStatus",
-    "HsGetSyncStatus", "HsSetAppStatus",
-};
-
-// Standard output goes to a pipe, read after every run.
-int outputPipe = -1;
 
 // Reports the broken property with what the run did, for the unit test it becomes.
 void Fail(const char *property, const std::string &detail)
@@ -68,12 +57,14 @@ void ArrangeLibraries(FuzzedDataProvider &input, FakeOperatingSystem &fake)
         if (input.ConsumeBool())
             fake.libraryFiles[place] = conduitManager ? FakeLibraryKind::ConduitManager : FakeLibraryKind::HotSyncApi;
     }
-    for (const char *name : ENTRY_POINTS) {
+    for (const char *name : CONDUIT_MANAGER_ENTRY_POINT_NAMES) {
         if (input.ConsumeIntegralInRange<int>(0, 7) == 0)
             fake.missingEntryPoints.insert(name);
-        if (name[1] == 'm')
-            fake.conduitManager.results[name] = Result(input);
+        fake.conduitManager.results[name] = Result(input);
     }
+    for (const char *name : HOTSYNC_API_ENTRY_POINT_NAMES)
+        if (input.ConsumeIntegralInRange<int>(0, 7) == 0)
+            fake.missingEntryPoints.insert(name);
     FakeConduitManager &conduitManager = fake.conduitManager;
     conduitManager.execPath = Text(input, HOTSYNC_DIR + "/HotSync.exe");
     conduitManager.writesTerminator = input.ConsumeBool();
@@ -102,17 +93,6 @@ std::vector<std::string> ArrangeArguments(FuzzedDataProvider &input, FakeOperati
     if (input.ConsumeBool())
         fake.existingPaths.insert(arguments.back() + "/TarnvaleSync.dll");
     return arguments;
-}
-
-std::string TakeOutput()
-{
-    std::fflush(stdout);
-    std::string output;
-    char block[4096];
-    ssize_t count = 0;
-    while ((count = read(outputPipe, block, sizeof block)) > 0)
-        output.append(block, static_cast<size_t>(count));
-    return output;
 }
 
 // Every path handed to the system fits its 261 bytes; a HotSync directory is
@@ -172,17 +152,6 @@ void CheckOutcome(int status, const std::string &output, const FakeOperatingSyst
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    int ends[2];
-    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
-        std::abort();
-    close(ends[1]);
-    outputPipe = ends[0];
-    fcntl(outputPipe, F_SETFL, O_NONBLOCK);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider input(data, size);
@@ -203,6 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CheckPaths(fake, answer);
     CheckManager(fake, before.running, before);
-    CheckOutcome(status, TakeOutput(), fake, arguments.size() == 3 && arguments[1] == "/s");
+    CheckOutcome(status, fake.output, fake, arguments.size() == 3 && arguments[1] == "/s");
     return 0;
 }
