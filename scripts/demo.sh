@@ -42,11 +42,15 @@ export HOTSYNC_SIM_DIR=$hotsync
 cd "$installer"
 
 step "tarnset $installer"
-"$build/tarnset" "$installer" && echo "(exit status $?)"
+status=0
+"$build/tarnset" "$installer" || status=$?
+echo "(exit status $status)"
 journal_of_run
 "$build/sim/hotsync-sim" show "$hotsync"
 
 step "tarnset /u"
-"$build/tarnset" /u && echo "(exit status $?)"
+status=0
+"$build/tarnset" /u || status=$?
+echo "(exit status $status)"
 journal_of_run
 "$build/sim/hotsync-sim" show "$hotsync"

@@ -1,6 +1,8 @@
 # Helpers for end-to-end cases: a fresh simulated HotSync install and an
 # installer folder per case, a run of the real tool, and checks that say
 # what differed. Expects HOTSYNC_SIM (the hotsync-sim program) to be set.
+# The case scripts stop at their first failed step (set -euo pipefail); a
+# status that a case checks is captured where it is made.
 
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
@@ -44,7 +46,7 @@ end_scene() {
     [ -z "${SCENE_CLEANUP:-}" ] || "$SCENE_CLEANUP"
     local leftover
     leftover=$(jobs -p)
-    [ -z "$leftover" ] || kill $leftover 2>/dev/null
+    [ -z "$leftover" ] || kill $leftover 2>/dev/null || true
     rm -rf "$WORK"
 }
 

@@ -3,15 +3,18 @@
 # simulated HotSync platform. Usage: native_cases.sh CASE
 # Needs TARNSET and HOTSYNC_SIM. The warning box is a line on standard error.
 # TARNSET_RUNNER, if set, is a command that runs the tool, such as valgrind.
-set -uo pipefail
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-# Runs tarnset from the installer folder; sets STATUS, OUT and ERR.
+# Runs tarnset from the installer folder; sets STATUS, OUT and ERR. A run is
+# stopped after 100 s, well before ctest stops the case, so that a hang
+# still shows what the tool printed.
 run_tarnset() {
     local output_file=$WORK/stdout error_file=$WORK/stderr runner
     read -r -a runner <<<"${TARNSET_RUNNER:-}"
-    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 240 "${runner[@]}" "$TARNSET" "$@") >"$output_file" 2>"$error_file"
-    STATUS=$?
+    STATUS=0
+    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 100 "${runner[@]}" "$TARNSET" "$@") >"$output_file" \
+        2>"$error_file" || STATUS=$?
     read_exactly OUT "$output_file"
     read_exactly ERR "$error_file"
 }
@@ -156,7 +159,7 @@ case_manager_running_or_not() {
     expect_run 0 "$UNINSTALLED_LINE" ""
     expect_eq "$(manager_state)" 1 "a running manager is running again"
     local order
-    order=$(journal | grep -o -E 'HsSetAppStatus\([01], 0\)|CmRemoveConduitByCreatorID' | tr '\n' ' ')
+    order=$(journal | grep -o -E 'HsSetAppStatus\([01], 0\)|CmRemoveConduitByCreatorID' | tr '\n' ' ' || true)
     expect_contains "$order" "HsSetAppStatus(0, 0) CmRemoveConduitByCreatorID HsSetAppStatus(1, 0)" \
         "removal happens while the manager is closed"
 }
@@ -277,7 +280,7 @@ case_adversarial_manager_never_starts() {
     expect_run 0 "$UNINSTALLED_LINE" ""
     expect_eq "$(journal | grep -c 'HsSetAppStatus(1, 0)')" 1 "start requested once"
     local after_start
-    after_start=$(journal | sed -n '/HsSetAppStatus(1, 0)/,$p' | grep -c 'HsCheckApiStatus')
+    after_start=$(journal | sed -n '/HsSetAppStatus(1, 0)/,$p' | grep -c 'HsCheckApiStatus' || true)
     expect_eq "$after_start" 60 "checks after the start request"
 }
 

@@ -3,13 +3,13 @@
 # view of the state, and state kept whole under concurrent use.
 # Usage: sim_cases.sh CASE. Needs HOTSYNC_SIM, and TARNSET for the cases
 # that run the tool against a state.
-set -uo pipefail
+set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 # Runs hotsync-sim; sets STATUS, OUT and ERR.
 run_sim() {
-    OUT=$("$HOTSYNC_SIM" "$@" 2>"$WORK/stderr")
-    STATUS=$?
+    STATUS=0
+    OUT=$("$HOTSYNC_SIM" "$@" 2>"$WORK/stderr") || STATUS=$?
     ERR=$(cat "$WORK/stderr")
 }
 
@@ -72,7 +72,7 @@ case_bad_state_files_are_refused() {
         expect_contains "$ERR" "$message" "message after: $change"
         run_sim set "$HOTSYNC" idle
         expect_eq "$STATUS" 1 "exit status of set after: $change"
-        (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 60 "$TARNSET" /u) >/dev/null 2>"$WORK/tool-stderr"
+        (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 50 "$TARNSET" /u) >/dev/null 2>"$WORK/tool-stderr" || true
         expect_eq "$(cat "$WORK/tool-stderr")" "ZevaRiva.dll: Error: Conduit Manager, unable to access registry!" \
             "the tool after: $change"
         expect_eq "$(od -c "$HOTSYNC/hotsync-state.txt")" "$before" "state file untouched after: $change"
@@ -104,7 +104,7 @@ case_crlf_state_is_read_as_lf() {
     run_sim show "$HOTSYNC"
     expect_eq "$STATUS" 0 "exit status of show"
     expect_contains "$OUT" "Qzvk     1     /old/TarnvaleSync.dll" "registration read"
-    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 60 "$TARNSET" /u) >"$WORK/tool-stdout"
+    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 50 "$TARNSET" /u) >"$WORK/tool-stdout" || true
     expect_eq "$(cat "$WORK/tool-stdout")" "Conduit Tarnvale uninstalled" "the tool reads it too"
 }
 
@@ -195,7 +195,7 @@ case_concurrent_changes_keep_everything() {
     pids+=($!)
     await_writers_while_reading "${pids[@]}"
     local registered
-    registered=$(grep -c '^\[conduit [ABC][0-9]*\]$' "$HOTSYNC/hotsync-state.txt")
+    registered=$(grep -c '^\[conduit [ABC][0-9]*\]$' "$HOTSYNC/hotsync-state.txt" || true)
     expect_eq "$registered" $((3 * rounds)) "registrations of the three writers"
     expect_eq "$(sed -n 's/^manager.close_checks=//p' "$HOTSYNC/hotsync-state.txt")" $((rounds % 3)) "last setting"
     expect_eq "$(registration_of Qzvk)" "" "the tool's last run removed its registration"

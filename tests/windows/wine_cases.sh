@@ -4,7 +4,7 @@
 # display. Usage: wine_cases.sh CASE
 # Needs WINE_SESSION_FILE (from wine_session.sh), WINDOWS_BUILD (the build
 # folder with tarnset.exe, sim/ and box_probe.exe) and ARTEFACT_DIR.
-set -uo pipefail
+set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
 # shellcheck disable=SC1090
 source "$WINE_SESSION_FILE"
@@ -45,8 +45,8 @@ start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/
 }
 
 finish_tarnset() {
-    wait "$TARNSET_PID"
-    STATUS=$?
+    STATUS=0
+    wait "$TARNSET_PID" || STATUS=$?
     # Standard output and standard error (Wine's trace among it) with the
     # Windows line ends made plain.
     read_exactly OUT <(tr -d '\r' <"$WORK/stdout")
@@ -65,16 +65,19 @@ run_tarnset() {
 # `process` is killed then, so that nothing waits on a box that never came.
 check_and_dismiss_box() { # message process
     local message=$1 process=$2 window box
-    box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 150 | tr -d '\r')
+    box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 150 | tr -d '\r' || true)
     if [ -z "$box" ] || [[ "$box" == "no box"* ]]; then
-        kill "$process" 2>/dev/null
+        kill "$process" 2>/dev/null || true
         fail "no box captioned $CAPTION appeared"
     fi
-    window=$(timeout 60 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$")
+    window=$(timeout 60 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$" || true)
     [ -n "$window" ] || fail "the box has no X window"
-    if [ ! -e "$ARTEFACT_DIR/warning-box.png" ]; then
+    # One case photographs its box for the README, afresh on every run.
+    if [ "${PHOTOGRAPH_BOX:-}" = yes ]; then
         mkdir -p "$ARTEFACT_DIR"
+        rm -f "$ARTEFACT_DIR/warning-box.png"
         import -window "$window" "$ARTEFACT_DIR/warning-box.png"
+        [ -s "$ARTEFACT_DIR/warning-box.png" ] || fail "the box could not be photographed"
     fi
     xdotool windowfocus --sync "$window" key Return
     expect_eq "$box" "text: ${message//$'\n'/\\n}
@@ -163,6 +166,7 @@ case_hotsync_copy_preferred() {
 
 case_synchronisation_in_progress() {
     new_scene
+    PHOTOGRAPH_BOX=yes
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_tarnset_with_box $'Error: HotSync in progress!\n' /u
     expect_eq "$STATUS" 2 "exit status: run again later"
@@ -243,9 +247,9 @@ start_setup() { # program arguments...
 # would quote an argument with spaces; cmd passes the line on as it is. The
 # program is named from its own folder, so that only the line reaches cmd.
 run_setup() { # folder command-line
+    STATUS=0
     (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
-        timeout 300 "$WINE" cmd /c "$2") >/dev/null 2>"$WORK/setup-trace"
-    STATUS=$?
+        timeout 300 "$WINE" cmd /c "$2") >/dev/null 2>"$WORK/setup-trace" || STATUS=$?
 }
 
 run_installer() { # arguments
@@ -263,7 +267,7 @@ linux_path() {
 }
 
 registry() { # reg arguments...
-    timeout 120 "$WINE" reg "$@" 2>/dev/null | tr -d '\r'
+    timeout 120 "$WINE" reg "$@" 2>/dev/null | tr -d '\r' || true
 }
 
 # A value of the registry, or nothing when it is not there.
@@ -359,7 +363,7 @@ case_installer_silent_failure_keeps_the_reason() {
     expect_eq "$STATUS" 2 "installer exit status"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
     local log
-    log=$(tr -d '\r' <"$WORK/setup.log" 2>/dev/null)
+    log=$(tr -d '\r' <"$WORK/setup.log" 2>/dev/null || true)
     expect_contains "$log" $'exit status 2\nError: HotSync in progress!\n' "tarnset's status and message in the log"
     expect_eq "$(tail -n 1 <<<"$log")" "exit status 2" "setup's own exit status, last in the log"
     [ ! -e "$WORK/My Programs/Tarnvale" ] || fail "setup left its folder behind: $(ls -A "$WORK/My Programs/Tarnvale")"
@@ -389,15 +393,15 @@ case_installer_interactive_failure_shows_the_box() {
     sim set "$(windows_path "$HOTSYNC")" syncing
     start_setup "$SETUP_EXE" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
     local window
-    window=$(timeout 120 xdotool search --sync --limit 1 --name "^$SETUP_CAPTION")
-    [ -n "$window" ] || { kill "$SETUP_PID"; fail "setup showed no window"; }
+    window=$(timeout 120 xdotool search --sync --limit 1 --name "^$SETUP_CAPTION" || true)
+    [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
     # The directory page: Install is its default button.
     xdotool windowfocus --sync "$window" key Return
     check_and_dismiss_box $'Error: HotSync in progress!\n' "$SETUP_PID"
     local setup_box
-    setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$SETUP_CAPTION" 150 press-ok | tr -d '\r')
-    wait "$SETUP_PID"
-    STATUS=$?
+    setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$SETUP_CAPTION" 150 press-ok | tr -d '\r' || true)
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
     expect_contains "$setup_box" "text: A HotSync synchronisation is in progress. Run setup again when it has finished.
 icon: hand
 buttons: OK" "setup's own message"
