@@ -131,7 +131,7 @@ int Set(const std::string &directory, const std::vector<std::string> &words)
     return UpdateInstall(directory, [setting, value](SimState &state) {
         setting->put(state, value);
         // The manager is now as told: a close or start under way is dropped.
-        if (setting == FindSimSetting("manager.running")) {
+        if (setting->settlesPendingChange) {
             state.pending = SimPendingChange::None;
             state.pendingChecks = 0;
         }

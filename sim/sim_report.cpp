@@ -22,8 +22,7 @@ std::string ManagerLines(const SimState &state)
     std::string text = std::string("HotSync Manager: ") + (state.running ? "running" : "stopped") + ", " +
                        (state.syncing ? "synchronising" : "idle") + " (" + Within("close", state.closeChecks) +
                        ", " + Within("start", state.startChecks) + ")\n";
-    const SimSetting &pending = *FindSimSetting("manager.pending");
-    const std::string change = SimChoiceName(pending, pending.get(state));
+    const std::string change = PendingChangeName(state.pending);
     text += "Pending change: ";
     if (state.pending == SimPendingChange::None)
         text += "none\n";
@@ -37,10 +36,9 @@ std::string ManagerLines(const SimState &state)
 std::string MisbehaviourLines(const SimState &state)
 {
     std::string text;
-    const SimSetting &execPath = *FindSimSetting("condmgr.exec_path");
     if (state.execPathAnswer != SimExecPathAnswer::Normal)
-        text += std::string("Misbehaviour: CmGetHotSyncExecPath answers ") +
-                SimChoiceName(execPath, execPath.get(state)) + "\n";
+        text += std::string("Misbehaviour: CmGetHotSyncExecPath answers ") + ExecPathAnswerName(state.execPathAnswer) +
+                "\n";
     if (!state.syncStatusWritten)
         text += "Misbehaviour: HsGetSyncStatus does not write its status word\n";
     for (const auto &failure : state.failures)

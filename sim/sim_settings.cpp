@@ -18,39 +18,49 @@ const SimSetting SIM_SETTINGS[] = {
     {"manager.running", "running", "stopped", SimValueKind::Flag, nullptr, 0,
      "the HotSync Manager runs, or not (a pending close or start is dropped)",
      [](const SimState &state) { return int{state.running}; },
-     [](SimState &state, int value) { state.running = value != 0; }},
+     [](SimState &state, int value) { state.running = value != 0; }, true},
     {"manager.syncing", "syncing", "idle", SimValueKind::Flag, nullptr, 0, "a synchronisation is in progress, or not",
      [](const SimState &state) { return int{state.syncing}; },
-     [](SimState &state, int value) { state.syncing = value != 0; }},
+     [](SimState &state, int value) { state.syncing = value != 0; }, false},
     {"manager.close_checks", "close-checks", nullptr, SimValueKind::Checks, nullptr, 0,
      "the checks a requested close takes", [](const SimState &state) { return state.closeChecks; },
-     [](SimState &state, int value) { state.closeChecks = value; }},
+     [](SimState &state, int value) { state.closeChecks = value; }, false},
     {"manager.start_checks", "start-checks", nullptr, SimValueKind::Checks, nullptr, 0,
      "the checks a requested start takes", [](const SimState &state) { return state.startChecks; },
-     [](SimState &state, int value) { state.startChecks = value; }},
+     [](SimState &state, int value) { state.startChecks = value; }, false},
     {"manager.pending", nullptr, nullptr, SimValueKind::Choice, SIM_CHOICES(PENDING_CHANGES),
      "the close or start under way", [](const SimState &state) { return static_cast<int>(state.pending); },
-     [](SimState &state, int value) { state.pending = static_cast<SimPendingChange>(value); }},
+     [](SimState &state, int value) { state.pending = static_cast<SimPendingChange>(value); }, false},
     {"manager.pending_checks", nullptr, nullptr, SimValueKind::Checks, nullptr, 0,
      "the checks the pending change still takes", [](const SimState &state) { return state.pendingChecks; },
-     [](SimState &state, int value) { state.pendingChecks = value; }},
+     [](SimState &state, int value) { state.pendingChecks = value; }, false},
     {"manager.sync_status", "sync-status", nullptr, SimValueKind::Choice, SIM_CHOICES(SYNC_STATUS_ANSWERS),
      "whether HsGetSyncStatus writes its status word (a misbehaviour)",
      [](const SimState &state) { return state.syncStatusWritten ? 0 : 1; },
-     [](SimState &state, int value) { state.syncStatusWritten = value == 0; }},
+     [](SimState &state, int value) { state.syncStatusWritten = value == 0; }, false},
     {"condmgr.exec_path", "exec-path", nullptr, SimValueKind::Choice, SIM_CHOICES(EXEC_PATH_ANSWERS),
      "how CmGetHotSyncExecPath answers (all but normal misbehave)",
      [](const SimState &state) { return static_cast<int>(state.execPathAnswer); },
-     [](SimState &state, int value) { state.execPathAnswer = static_cast<SimExecPathAnswer>(value); }},
+     [](SimState &state, int value) { state.execPathAnswer = static_cast<SimExecPathAnswer>(value); }, false},
     {"journal", "journal-on", "journal-off", SimValueKind::Flag, nullptr, 0, "record every library call, or not",
      [](const SimState &state) { return int{state.journal}; },
-     [](SimState &state, int value) { state.journal = value != 0; }},
+     [](SimState &state, int value) { state.journal = value != 0; }, false},
 };
 const size_t SIM_SETTING_COUNT = std::size(SIM_SETTINGS);
 
 const char *SimChoiceName(const SimSetting &setting, int value)
 {
     return setting.choices[value];
+}
+
+const char *PendingChangeName(SimPendingChange change)
+{
+    return PENDING_CHANGES[static_cast<int>(change)];
+}
+
+const char *ExecPathAnswerName(SimExecPathAnswer answer)
+{
+    return EXEC_PATH_ANSWERS[static_cast<int>(answer)];
 }
 
 const SimSetting *FindSimSetting(const std::string &fileKey)

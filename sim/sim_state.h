@@ -64,6 +64,8 @@ struct SimSetting {
     const char *help;
     int (*get)(const SimState &state);
     void (*put)(SimState &state, int value);
+    // Set from the command line, it also drops a close or start under way.
+    bool settlesPendingChange;
 };
 
 extern const SimSetting SIM_SETTINGS[];
@@ -76,6 +78,8 @@ constexpr const char SIM_DIRECTORY_VARIABLE[] = "HOTSYNC_SIM_DIR";
 
 // The name of a choice setting's value, as the state file and "set" write it.
 const char *SimChoiceName(const SimSetting &setting, int value);
+const char *PendingChangeName(SimPendingChange change);
+const char *ExecPathAnswerName(SimExecPathAnswer answer);
 // nullptr when no setting has that key in the state file.
 const SimSetting *FindSimSetting(const std::string &fileKey);
 // "" when the text is one of the setting's values, else the rule it breaks.

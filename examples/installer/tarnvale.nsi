@@ -27,7 +27,8 @@ Unicode true
 !define PRODUCT_KEY "Software\Tarnvale"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnvale"
 !define CONDUIT_DLL "TarnvaleSync.dll"
-; tarnset joins the folder and "\TarnvaleSync.dll" in 260 characters.
+; tarnset joins the folder and "\TarnvaleSync.dll" in 260 bytes of the
+; system's code page.
 !define LONGEST_FOLDER 243
 !define EXIT_STOPPED 2
 ; tarnset's exit statuses
@@ -123,8 +124,12 @@ Function CheckInstallFolder
     StrCpy $1 "$INSTDIR" 1 1
     StrCpy $2 "$INSTDIR" 1 -1
     ; In the system's code page, with nothing replaced: tarnset takes its
-    ; arguments in that code page. $3 becomes non-zero if a character is not in it.
-    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i .r3)'
+    ; arguments in that code page. $3 becomes non-zero if a character is not
+    ; in it; $4 is the folder's length there in bytes, its terminator counted.
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i .r3) i .r4'
+    ${If} $4 > 0
+        IntOp $0 $4 - 1
+    ${EndIf}
     ${If} $1 == ":"
     ${AndIf} $0 <= 3
         StrCpy $FolderFault "Choose a folder, not the root of a drive."

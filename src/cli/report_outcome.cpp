@@ -38,7 +38,10 @@ constexpr const char *TOOL_MESSAGES[] = {
 constexpr const char UNKNOWN_MESSAGE[] = "Unknown error occurred!\n";
 
 constexpr OutcomeCode CONDUIT_MANAGER_CODES = sizeof CONDUIT_MANAGER_MESSAGES / sizeof *CONDUIT_MANAGER_MESSAGES;
+static_assert(CONDUIT_MANAGER_CODES == ERR_CM_UNKNOWN - ERR_CM_NO_LONGER_SUPPORTED + 1,
+              "one message for each of the Conduit Manager's codes");
 constexpr OutcomeCode TOOL_CODES = sizeof TOOL_MESSAGES / sizeof *TOOL_MESSAGES;
+static_assert(TOOL_CODES == ERR_CONDMGR_NOT_INCLUDED - ERR_HOTSYNC_IN_PROGRESS + 1, "one message for each own code");
 
 // The fixed message for a failure code; each table's codes run downward from
 // its first, and any code without a message of its own is unknown.

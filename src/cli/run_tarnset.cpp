@@ -45,11 +45,15 @@ void PrintUsage()
 constexpr const char UNINSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " uninstalled\n";
 constexpr const char INSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " installed sucessfully\n";
 
-// A conduit that was never registered counts as removed.
+// A conduit that was never registered counts as removed. Only the removal
+// itself can say so: the same number from the HotSync path query means the
+// HotSync Manager could not be found, and nothing was removed.
 Outcome RemoveRegistration()
 {
     Outcome outcome = UninstallConduit(TARNVALE_CONDUIT.creatorId);
-    return outcome.code == ERR_CM_NOT_INSTALLED ? ToolOutcome(OUTCOME_SUCCESS) : outcome;
+    const bool neverRegistered =
+        outcome.code == ERR_CM_NOT_INSTALLED && outcome.source == OutcomeSource::ConduitManager;
+    return neverRegistered ? ToolOutcome(OUTCOME_SUCCESS) : outcome;
 }
 
 Outcome RunUninstall()

@@ -75,8 +75,10 @@ await_writers_while_reading() { # writer pids...
     (while [ ! -e "$WORK/stop" ]; do
         "$HOTSYNC_SIM" show "$HOTSYNC" >/dev/null 2>>"$WORK/errors" || echo "reader saw a broken state" >>"$WORK/errors"
     done) &
-    local reader=$!
-    wait "$@"
+    local reader=$! writer
+    for writer in "$@"; do
+        wait "$writer" || echo "a writer ended with status $?" >>"$WORK/errors"
+    done
     touch "$WORK/stop"
     wait "$reader"
     expect_eq "$(cat "$WORK/errors" 2>/dev/null)" "" "failures during the run"

@@ -135,6 +135,15 @@ void CheckManager(const FakeOperatingSystem &fake, bool wasRunning, const FakeHo
         Fail("closed while changing", std::to_string(fake.registrationCallsWhileRunning) + " calls while running");
 }
 
+// The last entry point of the Conduit Manager that the run called.
+std::string LastConduitManagerCall(const FakeOperatingSystem &fake)
+{
+    for (auto call = fake.calls.rbegin(); call != fake.calls.rend(); ++call)
+        if (call->rfind("Cm", 0) == 0)
+            return *call;
+    return "(none)";
+}
+
 void CheckOutcome(int status, const std::string &output, const FakeOperatingSystem &fake, bool silent)
 {
     if (status < -1 || status > 3)
@@ -145,9 +154,14 @@ void CheckOutcome(int status, const std::string &output, const FakeOperatingSyst
     const bool failed = status > 0;
     if (fake.boxes.size() != (failed && !silent ? 1u : 0u))
         Fail("one box for a failure", std::to_string(fake.boxes.size()) + " boxes, status " + std::to_string(status));
-    // Only the tool's own finding of a synchronisation asks the installer to wait.
-    if (status == 2 && !silent && fake.boxes[0].text != "Error: HotSync in progress!\n")
-        Fail("busy status only for a synchronisation", fake.boxes[0].text);
+    // Waiting (2) and "no HotSync" (3) come from the tool's own findings before
+    // any change, or the path query: a run that ends so asked the Conduit
+    // Manager nothing after the path, whatever number a later call answered.
+    const std::string shown = silent ? fake.errors : fake.boxes.empty() ? "" : fake.boxes[0].text;
+    if (status == 2 && shown != "Error: HotSync in progress!\n")
+        Fail("busy status only for a synchronisation", shown);
+    if ((status == 2 || status == 3) && LastConduitManagerCall(fake).rfind("CmGetHotSyncExecPath(", 0) != 0)
+        Fail("status 2 or 3 only before any change", std::to_string(status) + " after " + LastConduitManagerCall(fake));
 }
 
 } // namespace

@@ -278,7 +278,9 @@ registry_value() { # key name
 forget_tarnvale() {
     registry delete "$PRODUCT_KEY" /f >/dev/null
     registry delete "$UNINSTALL_KEYS\Tarnvale" /f >/dev/null
-    rm -rf "$(linux_path "$DEFAULT_FOLDER")"
+    local folder
+    folder=$(linux_path "$DEFAULT_FOLDER")
+    rm -rf "$folder"
 }
 
 new_installer_scene() {
@@ -296,7 +298,9 @@ installed_folders() {
 
 expect_installed_in() { # Windows folder
     expect_eq "$(registration_of Qzvk | sed -n 's/^name=//p')" "$1\\TarnvaleSync.dll" "registered name"
-    [ -f "$(linux_path "$1")/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed in $1"
+    local folder
+    folder=$(linux_path "$1")
+    [ -f "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed in $1"
     expect_eq "$(installed_folders)" "$1" "Add/Remove Programs entry"
     expect_eq "$(registry_value "$PRODUCT_KEY" InstallDir)" "$1" "install folder key"
     expect_eq "$(registry_value "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString)" "\"$1\\Uninstall.exe\" /S" \
@@ -306,12 +310,16 @@ expect_installed_in() { # Windows folder
 
 # _?= keeps the uninstaller in place, so that its exit status is its own.
 run_uninstaller() { # Windows folder
-    run_setup "$(linux_path "$1")" "Uninstall.exe /S _?=$1"
+    local folder
+    folder=$(linux_path "$1")
+    run_setup "$folder" "Uninstall.exe /S _?=$1"
 }
 
 expect_uninstalled_from() { # Windows folder
     expect_eq "$STATUS" 0 "uninstaller exit status"
-    [ ! -e "$(linux_path "$1")/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
+    local folder
+    folder=$(linux_path "$1")
+    [ ! -e "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
     expect_eq "$(installed_folders)" "" "Add/Remove Programs entry removed"
     expect_eq "$(registry_value "$PRODUCT_KEY" InstallDir)" "" "install folder key removed"
 }
@@ -339,7 +347,9 @@ case_installer_second_install_replaces_the_first() {
     expect_eq "$STATUS" 0 "second installer exit status"
     expect_installed_in "$first"
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
-    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "the second install made a folder of its own"
+    local default_folder
+    default_folder=$(linux_path "$DEFAULT_FOLDER")
+    [ ! -e "$default_folder" ] || fail "the second install made a folder of its own"
     run_uninstaller "$first"
     expect_uninstalled_from "$first"
 }
@@ -434,15 +444,21 @@ case_concurrent_changes_keep_everything() {
     expect_eq "$(manager_state)" 1 "HotSync Manager running"
 }
 
-# A case runs in a subshell of its own. Only a run in which a Wine process
-# died in the emulator is tried once more, and never quietly: each such retry
-# is added to $EMULATOR_RETRIES, which the test command reports. Any other
-# failure stands, and so does a second death.
-if ! ("case_$1"); then
-    [ -s "$CRASH_NOTE" ] || exit 1
+# A case runs in a subshell of its own with set -e, as a plain command: bash
+# would not stop at a failed step of a case run as a condition. Only a run in
+# which a Wine process died in the emulator is tried once more, and never
+# quietly: each such retry is added to $EMULATOR_RETRIES, which the test
+# command reports. Any other failure stands, and so does a second death.
+set +e
+(set -e; "case_$1")
+status=$?
+if [ "$status" -ne 0 ] && [ -s "$CRASH_NOTE" ]; then
     echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); trying the case once more"
     echo "$1" >>"$EMULATOR_RETRIES"
     : >"$CRASH_NOTE"
-    ("case_$1") || exit 1
+    (set -e; "case_$1")
+    status=$?
 fi
+set -e
+[ "$status" -eq 0 ] || exit 1
 echo "PASS: $1"
