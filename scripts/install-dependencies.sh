@@ -117,18 +117,23 @@ register_qemu_i386() {
     fi
 }
 
-# Only where the kernel refuses i386 programs natively. Under emulation set
-# up by an earlier run, the handler is checked again: it must be ours.
+# Only where i386 programs need emulation: where the kernel refuses them, or
+# where a handler already runs them through an emulator (that one must be
+# ours). binfmt_misc is mounted first, so that a handler is seen wherever it
+# is registered, a chroot included.
 enable_i386_emulation() {
+    local done_here="" qemu_version
+    if [ ! -e "$BINFMT/register" ] && as_root mount -t binfmt_misc binfmt_misc "$BINFMT" 2>/dev/null; then
+        done_here+=", binfmt_misc mounted"
+    fi
     if i386_programs_run && [ -z "$(i386_handlers)" ]; then
         return 0
     fi
     install_missing "${emulation_packages[@]}"
     install_backports_qemu
-    local done_here="" qemu_version
     if [ ! -e "$BINFMT/register" ]; then
-        as_root mount -t binfmt_misc binfmt_misc "$BINFMT"
-        done_here+=", binfmt_misc mounted"
+        echo "binfmt_misc cannot be mounted here, so qemu cannot run 32-bit programs: 32-bit Wine cannot start" >&2
+        return 1
     fi
     register_qemu_i386
     if ! i386_programs_run; then
