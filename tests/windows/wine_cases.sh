@@ -70,7 +70,8 @@ check_and_dismiss_box() { # message process
         kill "$process" 2>/dev/null || true
         fail "no box captioned $CAPTION appeared"
     fi
-    window=$(timeout 60 xdotool search --sync --limit 1 --name "^${CAPTION//./\\.}\$" || true)
+    # Only a mapped window can take the focus: X refuses it to one not yet shown.
+    window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "^${CAPTION//./\\.}\$" || true)
     [ -n "$window" ] || fail "the box has no X window"
     # One case photographs its box for the README, afresh on every run.
     if [ "${PHOTOGRAPH_BOX:-}" = yes ]; then
@@ -403,7 +404,8 @@ case_installer_interactive_failure_shows_the_box() {
     sim set "$(windows_path "$HOTSYNC")" syncing
     start_setup "$SETUP_EXE" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
     local window
-    window=$(timeout 120 xdotool search --sync --limit 1 --name "^$SETUP_CAPTION" || true)
+    # Setup makes its window before it shows it; only a shown one takes the focus.
+    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$SETUP_CAPTION" || true)
     [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
     # The directory page: Install is its default button.
     xdotool windowfocus --sync "$window" key Return
