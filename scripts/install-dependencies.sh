@@ -102,7 +102,7 @@ i386_handlers() {
 # fix-binary flag (F) opens the interpreter now, so the handler also serves
 # inside a chroot.
 register_qemu_i386() {
-    local handler ours=yes
+    local handler
     for handler in $(i386_handlers); do
         if grep -qx "interpreter $QEMU_I386" "$handler" && grep -q '^flags: .*F' "$handler"; then
             continue
@@ -110,11 +110,10 @@ register_qemu_i386() {
         done_here+=", the handler $(basename "$handler") ($(sed -n 's/^interpreter //p' "$handler")) replaced"
         echo -1 | as_root tee "$handler" >/dev/null
     done
-    [ -n "$(i386_handlers)" ] && ours=no
-    if [ "$ours" = yes ]; then
-        printf '%s' ":qemu-i386:M::$I386_MAGIC:$I386_MASK:$QEMU_I386:F" | as_root tee "$BINFMT/register" >/dev/null
-        [[ "$done_here" == *replaced* ]] || done_here+=", $QEMU_I386 registered for i386 programs"
-    fi
+    # What is left is ours.
+    [ -z "$(i386_handlers)" ] || return 0
+    printf '%s' ":qemu-i386:M::$I386_MAGIC:$I386_MASK:$QEMU_I386:F" | as_root tee "$BINFMT/register" >/dev/null
+    done_here+=", $QEMU_I386 registered for i386 programs"
 }
 
 # Only where i386 programs need emulation: where the kernel refuses them, or
