@@ -9,11 +9,11 @@
 constexpr ConduitDescription TARNVALE_CONDUIT{
     "Qzvk",                // creator ID
     TARNVALE_CONDUIT_NAME, // name
-    "TarnvaleSync.dll", // DLL file
-    "Tarnvale",         // directory value
-    "TarnvaleData.csv", // file value
-    "TarnvaleData",     // remote value
-    "Tarnvale",         // module value
-    2,                  // priority
-    "",                 // info text
+    "TarnvaleSync.dll",    // DLL file
+    "Tarnvale",            // directory value
+    "TarnvaleData.csv",    // file value
+    "TarnvaleData",        // remote value
+    "Tarnvale",            // module value
+    2,                     // priority
+    "",                    // info text
 };

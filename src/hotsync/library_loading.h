@@ -1,5 +1,5 @@
-// Finding and loading CondMgr.dll and HsApi.dll, and the HotSync directory.
-// Libraries loaded here are kept until the process ends.
+// Finding and loading CondMgr.dll and HsApi.dll. Libraries loaded here are
+// kept until the process ends.
 #pragma once
 
 #include <cstdint>

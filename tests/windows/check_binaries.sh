@@ -21,10 +21,8 @@ exports_of() {
 
 expect_eq "$(imports_of "$build/tarnset.exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "tarnset.exe imports"
 
-# A resource of tarnset.exe by its type number, as hexadecimal bytes.
-resource_hex_of() { # type
-    wrestool --extract --raw --type="$1" "$build/tarnset.exe" | od -An -v -tx1 | tr -d ' \n'
-}
+# The version information (resource type 16) of tarnset.exe, as hexadecimal bytes.
+version_hex=$(wrestool --extract --raw --type=16 "$build/tarnset.exe" | od -An -v -tx1 | tr -d ' \n')
 
 utf16_hex() { # text
     printf '%s' "$1" | iconv -t UTF-16LE | od -An -v -tx1 | tr -d ' \n'
@@ -33,7 +31,7 @@ utf16_hex() { # text
 # A string of the version information holds exactly `value`: the key and the
 # value are terminated UTF-16 texts, with the value aligned to 4 bytes.
 expect_version_string() { # key value
-    [[ "$(resource_hex_of 16)" =~ $(utf16_hex "$1")0000(0000)?$(utf16_hex "$2")0000 ]] ||
+    [[ "$version_hex" =~ $(utf16_hex "$1")0000(0000)?$(utf16_hex "$2")0000 ]] ||
         fail "version information: $1 is not \"$2\""
 }
 
@@ -41,8 +39,7 @@ expect_version_string() { # key value
 # the signature 0xFEEF04BD and the structure version, as 32-bit words in
 # little-endian order, each the high and the low half of a version.
 fixed_versions_of() {
-    local hex word halves=()
-    hex=$(resource_hex_of 16)
+    local hex=$version_hex word halves=()
     [[ "$hex" == *bd04effe* ]] || return 0
     hex=${hex#*bd04effe}
     for offset in 8 16 24 32; do
