@@ -1,0 +1,16 @@
+# The release: two fresh builds that must agree to the byte, the package and
+# its sums, and a signed package. The builds are a fixture of their own; the
+# checks need no Wine.
+set(RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+add_test(NAME release.builds COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_builds.sh
+    ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_GENERATOR} ${RELEASE_DIR})
+set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 900)
+
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh RELEASE_CASES REGEX "^case_[a-z0-9_]+\\(\\) {$")
+list(TRANSFORM RELEASE_CASES REPLACE "^case_([a-z0-9_]+).*" "\\1")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh)
+foreach(case ${RELEASE_CASES})
+    add_test(NAME release.${case} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh ${case})
+    set_tests_properties(release.${case} PROPERTIES FIXTURES_REQUIRED release_builds LABELS static TIMEOUT 60
+        ENVIRONMENT "RELEASE_DIR=${RELEASE_DIR};OBJDUMP=${CMAKE_OBJDUMP};TOOL=${CONDUIT_TOOL};VERSION=${PROJECT_VERSION}")
+endforeach()
