@@ -7,7 +7,7 @@
 set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
-# The Windows build, its tests under Wine on a virtual display, and the
+# The Windows build, its tests under Wine on a virtual display, the
 # example installer, and signing the package (osslsigncode, openssl for the
 # test's throwaway certificate).
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool

@@ -27,7 +27,8 @@ read_exactly() { # variable file
 }
 
 # A simulated HotSync install in $HOTSYNC and an installer folder in
-# $INSTALLER holding the installer's CondMgr.dll and the conduit DLL.
+# $INSTALLER holding the installer's CondMgr.dll and the conduit DLL
+# (CONDUIT_DLL, by default Tarnvale's).
 new_scene() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-e2e.XXXXXX")
     trap end_scene EXIT
@@ -37,7 +38,7 @@ new_scene() {
     sim set "$HOTSYNC" journal-on
     mkdir -p "$INSTALLER"
     cp "$HOTSYNC/CondMgr.dll" "$INSTALLER/CondMgr.dll"
-    : >"$INSTALLER/TarnvaleSync.dll"
+    : >"$INSTALLER/${CONDUIT_DLL:-TarnvaleSync.dll}"
 }
 
 # Stops what the case left running (a failed case may leave a program waiting

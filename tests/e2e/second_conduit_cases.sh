@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End-to-end cases for the tool built for a second, made-up conduit
+# (tests/conduits/larkspur.conduit): its own texts and registration, the
+# same behaviour and exit statuses. Usage: second_conduit_cases.sh CASE
+# Needs TARNSET (that build's tool) and HOTSYNC_SIM.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/run_native.sh"
+
+CONDUIT_DLL="Larkspur Sync.dll"
+INSTALLED_LINE=$'Conduit Larkspur Notes installed sucessfully\n'
+UNINSTALLED_LINE=$'Conduit Larkspur Notes uninstalled\n'
+
+case_install_and_uninstall() {
+    new_scene
+    sim register "$HOTSYNC" LkSp "/old/$CONDUIT_DLL"
+    run_tarnset "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_eq "$(registration_of LkSp)" "type=1
+directory=Larkspur
+file=notes.db
+info=
+integrate=0
+module=LarkspurConduit
+name=$INSTALLER/$CONDUIT_DLL
+priority=-7
+remote=Lark\\Notes \"draft\"" "stored registration"
+    expect_contains "$(journal)" 'CmRemoveConduitByCreatorID("LkSp") = 0' "earlier registration removed"
+    expect_eq "$(registration_of Qzvk)" "" "no Tarnvale registration"
+    run_tarnset /u
+    expect_run 0 "$UNINSTALLED_LINE" ""
+    expect_eq "$(registration_of LkSp)" "" "registration removed"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+}
+
+case_usage_names_the_tool() {
+    new_scene
+    run_tarnset
+    expect_run 255 $'Invalid parameters\nUsage install:\n  LARKSET <conduit dll dir>\nUsage uninstall:\n  LARKSET /u\n' ""
+}
+
+case_looks_for_its_own_dll() {
+    new_scene
+    mv "$INSTALLER/$CONDUIT_DLL" "$INSTALLER/TarnvaleSync.dll"
+    run_tarnset "$INSTALLER"
+    expect_run 1 "" $'Larkspur Setup: Error: conduit dll not found!\n'
+}
+
+case_synchronisation_in_progress_is_2() {
+    new_scene
+    sim set "$HOTSYNC" syncing
+    for argument in /u "$INSTALLER"; do
+        run_tarnset "$argument"
+        expect_run 2 "" $'Larkspur Setup: Error: HotSync in progress!\n'
+    done
+    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+}
+
+case_no_hotsync_is_3() {
+    new_scene
+    rm -r "$HOTSYNC"
+    for argument in /u "$INSTALLER"; do
+        run_tarnset "$argument"
+        expect_run 3 "" $'Larkspur Setup: Error: Conduit Manager, unable to access registry!\n'
+    done
+}
+
+"case_$1"
+echo "PASS: $1"
