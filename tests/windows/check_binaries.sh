@@ -7,6 +7,7 @@
 #   check_binaries.sh BUILD_DIR OBJDUMP VERSION
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/version_info.sh"
 build=$1
 objdump=$2
 version=$3
@@ -21,34 +22,7 @@ exports_of() {
 
 expect_eq "$(imports_of "$build/tarnset.exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "tarnset.exe imports"
 
-# The version information (resource type 16) of tarnset.exe, as hexadecimal bytes.
-version_hex=$(wrestool --extract --raw --type=16 "$build/tarnset.exe" | od -An -v -tx1 | tr -d ' \n')
-
-utf16_hex() { # text
-    printf '%s' "$1" | iconv -t UTF-16LE | od -An -v -tx1 | tr -d ' \n'
-}
-
-# A string of the version information holds exactly `value`: the key and the
-# value are terminated UTF-16 texts, with the value aligned to 4 bytes.
-expect_version_string() { # key value
-    [[ "$version_hex" =~ $(utf16_hex "$1")0000(0000)?$(utf16_hex "$2")0000 ]] ||
-        fail "version information: $1 is not \"$2\""
-}
-
-# The fixed part of the version information: file and product version, after
-# the signature 0xFEEF04BD and the structure version, as 32-bit words in
-# little-endian order, each the high and the low half of a version.
-fixed_versions_of() {
-    local hex=$version_hex word halves=()
-    [[ "$hex" == *bd04effe* ]] || return 0
-    hex=${hex#*bd04effe}
-    for offset in 8 16 24 32; do
-        word=${hex:offset:8}
-        halves+=("$((16#${word:6:2}${word:4:2})).$((16#${word:2:2}${word:0:2}))")
-    done
-    echo "${halves[0]}.${halves[1]} ${halves[2]}.${halves[3]}"
-}
-
+read_version_info "$build/tarnset.exe"
 for key in FileVersion ProductVersion; do
     expect_version_string "$key" "$version"
 done
