@@ -5,11 +5,6 @@
 
 namespace {
 
-// HsApi.dll's own answers besides HS_OK.
-constexpr int32_t HS_ERR_UNAVAILABLE = -1;
-constexpr int32_t HS_NOT_RUNNING = 1;
-constexpr uint32_t HS_SYNC_IN_PROGRESS = 1;
-
 void CompletePendingChange(SimState &state)
 {
     state.running = state.pending == SimPendingChange::Start;
