@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/tarnvale_conduit.h"
+#include "cli/conduit.h"
 #include "hotsync/hotsync_interface.h"
 #include "hotsync_scene.h"
 #include "registration/conduit_dll.h"
@@ -26,8 +26,8 @@ struct Operation {
 const std::string CONDUIT_DLL_PATH = CONDUIT_DLL;
 
 const Operation OPERATIONS[] = {
-    {"removal", [] { return UninstallConduit(TARNVALE_CONDUIT.creatorId); }, "CmRemoveConduitByCreatorID"},
-    {"installation", [] { return InstallConduit(TARNVALE_CONDUIT, CONDUIT_DLL_PATH.c_str()); }, "CmSetCreatorInfo"},
+    {"removal", [] { return UninstallConduit(CONDUIT.creatorId); }, "CmRemoveConduitByCreatorID"},
+    {"installation", [] { return InstallConduit(CONDUIT, CONDUIT_DLL_PATH.c_str()); }, "CmSetCreatorInfo"},
 };
 
 using ConduitManagerChangeTest = HotSyncSceneTest;

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli/tarnvale_conduit.h"
+#include "cli/conduit.h"
 #include "hotsync_scene.h"
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
@@ -18,10 +18,10 @@ protected:
     static OutcomeCode Install(const std::string &directory = CONDUIT_DIR)
     {
         PathText dllPath;
-        OutcomeCode code = LocateConduitDll(directory.c_str(), TARNVALE_CONDUIT.dllFileName, dllPath);
+        OutcomeCode code = LocateConduitDll(directory.c_str(), CONDUIT.dllFileName, dllPath);
         if (code != OUTCOME_SUCCESS)
             return code;
-        return InstallConduit(TARNVALE_CONDUIT, dllPath).code;
+        return InstallConduit(CONDUIT, dllPath).code;
     }
 };
 
@@ -114,9 +114,9 @@ TEST_F(InstallConduitTest, StopsAtTheFirstFailingCallAndStillRestarts)
 TEST_F(InstallConduitTest, ADllGoneSinceItWasLocatedIsNotRegistered)
 {
     PathText dllPath;
-    ASSERT_EQ(LocateConduitDll(CONDUIT_DIR.c_str(), TARNVALE_CONDUIT.dllFileName, dllPath), 0);
+    ASSERT_EQ(LocateConduitDll(CONDUIT_DIR.c_str(), CONDUIT.dllFileName, dllPath), 0);
     Fake().existingPaths.clear();
-    EXPECT_EQ(InstallConduit(TARNVALE_CONDUIT, dllPath).code, ERR_CONDUIT_DLL_NOT_FOUND);
+    EXPECT_EQ(InstallConduit(CONDUIT, dllPath).code, ERR_CONDUIT_DLL_NOT_FOUND);
     EXPECT_THAT(CallsStartingWith({"load", "Hs", "Cm"}), IsEmpty());
 }
 

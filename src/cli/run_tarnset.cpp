@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cli/report_outcome.h"
-#include "cli/tarnvale_conduit.h"
+#include "cli/conduit.h"
 #include "hotsync/hotsync_interface.h"
 #include "platform/operating_system.h"
 #include "registration/conduit_dll.h"
@@ -36,12 +36,13 @@ bool ReadInvocation(int argumentCount, const char *const *argumentVector, Invoca
     return true;
 }
 
-// The three texts in their order, written at once.
+// The three texts in their order, written at once, with the tool's name in
+// capitals (TARNSET for Tarnvale's).
 void PrintUsage()
 {
     WriteStandardOutput("Invalid parameters\n"
-                        "Usage install:\n  TARNSET <conduit dll dir>\n"
-                        "Usage uninstall:\n  TARNSET /u\n");
+                        "Usage install:\n  " TARNSET_CONDUIT_TOOL_CAPITALS " <conduit dll dir>\n"
+                        "Usage uninstall:\n  " TARNSET_CONDUIT_TOOL_CAPITALS " /u\n");
 }
 
 // A conduit that was never registered counts as removed. Only the removal
@@ -49,7 +50,7 @@ void PrintUsage()
 // HotSync Manager could not be found, and nothing was removed.
 Outcome RemoveRegistration()
 {
-    Outcome outcome = UninstallConduit(TARNVALE_CONDUIT.creatorId);
+    Outcome outcome = UninstallConduit(CONDUIT.creatorId);
     const bool neverRegistered =
         outcome.code == ERR_CM_NOT_INSTALLED && outcome.source == OutcomeSource::ConduitManager;
     return neverRegistered ? ToolOutcome(OUTCOME_SUCCESS) : outcome;
@@ -59,7 +60,7 @@ Outcome RunInstall(const char *conduitDirectory)
 {
     // A mistyped directory must not cost the user a working registration.
     PathText dllPath;
-    OutcomeCode code = LocateConduitDll(conduitDirectory, TARNVALE_CONDUIT.dllFileName, dllPath);
+    OutcomeCode code = LocateConduitDll(conduitDirectory, CONDUIT.dllFileName, dllPath);
     if (code != OUTCOME_SUCCESS)
         return ToolOutcome(code);
     // Removal and installation each load the libraries and close the
@@ -67,7 +68,7 @@ Outcome RunInstall(const char *conduitDirectory)
     Outcome outcome = RemoveRegistration();
     if (outcome.code != OUTCOME_SUCCESS)
         return outcome;
-    return InstallConduit(TARNVALE_CONDUIT, dllPath);
+    return InstallConduit(CONDUIT, dllPath);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "cli/exit_status.h"
 
-// TARNSET <conduit dll dir> | TARNSET /u, each optionally after /s, which
+// <TOOL> <conduit dll dir> | <TOOL> /u (TARNSET for Tarnvale), each optionally after /s, which
 // reports a failure on standard error instead of in a box. Returns the exit
 // status (cli/exit_status.h).
 int RunTarnset(int argumentCount, const char *const *argumentVector);
