@@ -143,17 +143,19 @@ start_setup() { # program arguments...
 }
 
 # Runs reg.exe and prints what it wrote. A key or value that is not there
-# prints nothing; any other failure of reg fails the case. Call it where its
-# status counts (an assignment, not an argument), as the helpers below do.
+# prints nothing; any other failure of reg (it says why on standard output)
+# fails the case. Call it where its status counts (an assignment, not an
+# argument), as the helpers below do.
 registry() { # reg arguments...
-    local status=0
-    timeout 120 "$WINE" reg "$@" >"$WORK/reg.out" 2>"$WORK/reg.err" || status=$?
+    local status=0 output
+    output=$(timeout 120 "$WINE" reg "$@" 2>&1 | tr -d '\r') || status=$?
     if [ "$status" -ne 0 ]; then
-        grep -qi "unable to find the specified registry" "$WORK/reg.err" ||
-            fail "reg $* failed with status $status: $(tr -d '\r' <"$WORK/reg.err")"
+        [[ "$output" == *"reg: Unable to find the specified registry key"* ||
+            "$output" == *"reg: Unable to find the specified registry value"* ]] ||
+            fail "reg $* failed with status $status: $output"
         return 0
     fi
-    tr -d '\r' <"$WORK/reg.out"
+    printf '%s\n' "$output"
 }
 
 # A value of the registry, or nothing when it is not there.
