@@ -6,9 +6,7 @@ add_test(NAME release.builds COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_buil
     ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_GENERATOR} ${RELEASE_DIR})
 set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 900)
 
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh RELEASE_CASES REGEX "^case_[a-z0-9_]+\\(\\) {$")
-list(TRANSFORM RELEASE_CASES REPLACE "^case_([a-z0-9_]+).*" "\\1")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh)
+tarnset_cases_of(${CMAKE_CURRENT_LIST_DIR}/release_cases.sh RELEASE_CASES)
 foreach(case ${RELEASE_CASES})
     add_test(NAME release.${case} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh ${case})
     set_tests_properties(release.${case} PROPERTIES FIXTURES_REQUIRED release_builds LABELS static TIMEOUT 60
