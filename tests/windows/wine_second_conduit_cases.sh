@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The 32-bit exe built for the second, made-up conduit
+# (tests/conduits/larkspur.conduit) under Wine: its success line, its
+# registration, and its own caption on the real warning box.
+# Usage: wine_second_conduit_cases.sh CASE (see wine_lib.sh for what it
+# needs; the exe is in the build's second-conduit folder).
+source "$(dirname "$0")/wine_lib.sh"
+
+TARNSET_EXE=$WINDOWS_BUILD/second-conduit/larkset.exe
+CAPTION="Larkspur Setup"
+CONDUIT_DLL="Larkspur Sync.dll"
+
+case_install_then_box_with_its_caption() {
+    new_scene
+    local directory
+    directory=$(windows_path "$INSTALLER")
+    run_tarnset "$directory"
+    expect_eq "$STATUS" 0 "exit status"
+    expect_eq "$OUT" $'Conduit Larkspur Notes installed sucessfully\n' "standard output"
+    expect_eq "$(registration_of LkSp)" "type=1
+directory=Larkspur
+file=notes.db
+info=
+integrate=0
+module=LarkspurConduit
+name=$directory\\$CONDUIT_DLL
+priority=-7
+remote=Lark\\Notes \"draft\"" "stored registration"
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_tarnset_with_box $'Error: HotSync in progress!\n' /u
+    expect_eq "$STATUS" 2 "exit status: run again later"
+    expect_eq "$OUT" "" "standard output"
+    expect_contains "$(registration_of LkSp)" "module=LarkspurConduit" "registration kept"
+}
+
+run_wine_case "$1"
