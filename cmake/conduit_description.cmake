@@ -8,6 +8,8 @@
 #                                CONDUIT_TOOL_CAPITALS
 #   tarnset_write_conduit_header(TEMPLATE OUTPUT)
 #                                the values as C literals, for the code
+#   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT)
+#                                the values for the example installers
 #   cmake -DTARNSET_CONDUIT=FILE -P conduit_description.cmake
 #                                checks one description and prints its values
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -182,6 +184,33 @@ function(tarnset_write_conduit_header template output)
         set(CONDUIT_PRIORITY_C "(${CONDUIT_PRIORITY})")
     endif()
     configure_file("${template}" "${output}" @ONLY)
+endfunction()
+
+# The text of an NSIS string for a value: '$' starts a variable and the three
+# quote characters end a string, so each is escaped; a backslash is itself.
+function(tarnset_nsis_string value result)
+    string(REPLACE "$" "$$" value "${value}")
+    foreach(quote "\"" "'" "`")
+        string(REPLACE "${quote}" "$\\${quote}" value "${value}")
+    endforeach()
+    set(${result} "${value}" PARENT_SCOPE)
+endfunction()
+
+function(tarnset_write_conduit_installer_defines nsis_template nsis_output)
+    # Windows takes none of \ / : * ? " < > | in a file name, nor a space or
+    # a dot at its end; a registry key name no backslash.
+    string(REGEX REPLACE "[\\/:*?\"<>|]" "" file_name "${CONDUIT_NAME}")
+    string(REGEX REPLACE "[ .]+$" "" file_name "${file_name}")
+    if(file_name STREQUAL "")
+        set(file_name "${CONDUIT_TOOL}")
+    endif()
+    set(CONDUIT_FILE_NAME "${file_name}")
+    foreach(variable CONDUIT_NAME CONDUIT_FILE_NAME CONDUIT_DLL CONDUIT_TOOL)
+        tarnset_nsis_string("${${variable}}" ${variable}_NSIS)
+    endforeach()
+    string(LENGTH "${CONDUIT_DLL}" dll_length)
+    math(EXPR CONDUIT_LONGEST_FOLDER "259 - ${dll_length}")
+    configure_file("${nsis_template}" "${nsis_output}" @ONLY)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -1,7 +1,8 @@
 # `package`: <tool>-<version>-win32.zip, what a conduit author ships to
 # installer authors. It holds the exe (stripped, and signed when a
 # certificate is given), the README's part for installer authors with its
-# picture, the example installers' sources, and SHA256SUMS over all of them. The same commit gives
+# picture, the example installers' sources with the conduit's defines for
+# them, and SHA256SUMS over all of them. The same commit gives
 # the same zip: fixed file times (SOURCE_DATE_EPOCH, else the last commit's
 # time) and a fixed order.
 set(TARNSET_SIGNING_PKCS12 "" CACHE FILEPATH
@@ -33,7 +34,7 @@ tarnset_package_setting(PACKAGE "${TARNSET_PACKAGE}")
 tarnset_package_setting(STAGING "${PROJECT_BINARY_DIR}/package")
 tarnset_package_setting(STRIP "${CMAKE_STRIP}")
 tarnset_package_setting(SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES}")
+tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_CONDUIT_NSH}")
 tarnset_package_setting(CONDUIT_NAME "${CONDUIT_NAME}")
 tarnset_package_setting(OSSLSIGNCODE "${OSSLSIGNCODE}")
 tarnset_package_setting(SIGNING_PKCS12 "${TARNSET_SIGNING_PKCS12}")
@@ -42,6 +43,7 @@ add_custom_command(OUTPUT ${TARNSET_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset> -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
     DEPENDS tarnset ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
         ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/warning-box.png ${TARNSET_EXAMPLE_SOURCES}
+        ${TARNSET_CONDUIT_NSH}
     COMMENT "Packaging ${TARNSET_PACKAGE_NAME}.zip"
     VERBATIM)
 add_custom_target(package DEPENDS ${TARNSET_PACKAGE})

@@ -1,18 +1,28 @@
-; Tarnvale: installs the conduit DLL and registers it with the HotSync Manager
-; through tarnset.exe; the uninstaller removes the registration first.
-;   makensis -DVERSION=1.0.0 [-DFILES=folder] [-DOUTFILE=setup.exe] tarnvale.nsi
-; FILES holds what the installer carries: TarnvaleSync.dll, tarnset.exe and
-; the installer's CondMgr.dll. makensis reads a relative FILES or OUTFILE
-; from this script's folder.
+; Tarnvale, or the conduit conduit.nsh names: installs the conduit DLL and
+; registers it with the HotSync Manager through tarnset.exe (the tool built
+; for it); the uninstaller removes the registration first.
+;   makensis -DVERSION=1.0.0 [-DFILES=folder] [-DOUTFILE=setup.exe] [-DCONDUIT=conduit.nsh] tarnvale.nsi
+; CONDUIT is the conduit.nsh that the build writes beside the exe from the
+; conduit description (by default the one in this script's folder): it names
+; the conduit, its DLL and the tool, so that the same script installs any
+; conduit built so. FILES holds what the installer carries: the conduit DLL
+; (TarnvaleSync.dll), the tool (tarnset.exe) and the installer's CondMgr.dll.
+; makensis reads a relative FILES, OUTFILE or CONDUIT from this script's folder.
 ;
 ; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder:
 ; a silent run writes what tarnset said and its own exit status to that file
-; (by default TarnvaleSetup.log or TarnvaleUninstall.log in the user's TEMP).
+; (by default TarnvaleSetup.log or TarnvaleUninstall.log in the user's TEMP,
+; named after the conduit).
 ; Exit status: 0 done, 2 stopped (the log or a box says why).
 Unicode true
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+
+!ifndef CONDUIT
+    !define CONDUIT "conduit.nsh"
+!endif
+!include "${CONDUIT}"
 
 !ifndef VERSION
     !error "Pass the product version: makensis -DVERSION=1.0.0 tarnvale.nsi"
@@ -21,34 +31,34 @@ Unicode true
     !define FILES "files"
 !endif
 !ifndef OUTFILE
-    !define OUTFILE "TarnvaleSetup.exe"
+    !define OUTFILE "${CONDUIT_FILE_NAME}Setup.exe"
 !endif
 
-!define PRODUCT_KEY "Software\Tarnvale"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnvale"
-!define CONDUIT_DLL "TarnvaleSync.dll"
+!define PRODUCT_KEY "Software\${CONDUIT_FILE_NAME}"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${CONDUIT_FILE_NAME}"
+!define TOOL_EXE "${CONDUIT_TOOL}.exe"
 ; tarnset joins the folder and "\TarnvaleSync.dll" in 260 bytes of the
 ; system's code page.
-!define LONGEST_FOLDER 243
+!define LONGEST_FOLDER ${CONDUIT_LONGEST_FOLDER}
 !define EXIT_STOPPED 2
 ; tarnset's exit statuses
 !define TARNSET_BUSY 2
 !define TARNSET_NO_HOTSYNC 3
 
-Name "Tarnvale"
+Name "${CONDUIT_NAME}"
 OutFile "${OUTFILE}"
 ; A second install finds the first one's folder here and replaces it in place.
-InstallDir "$PROGRAMFILES\Tarnvale"
+InstallDir "$PROGRAMFILES\${CONDUIT_FILE_NAME}"
 InstallDirRegKey HKLM "${PRODUCT_KEY}" "InstallDir"
 RequestExecutionLevel admin
 ShowInstDetails show
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"
-VIAddVersionKey ProductName "Tarnvale"
+VIAddVersionKey ProductName "${CONDUIT_NAME}"
 VIAddVersionKey ProductVersion "${VERSION}"
 VIAddVersionKey FileVersion "${VERSION}"
-VIAddVersionKey FileDescription "Tarnvale Setup"
+VIAddVersionKey FileDescription "${CONDUIT_NAME} Setup"
 VIAddVersionKey LegalCopyright ""
 
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectoryPage
@@ -92,25 +102,25 @@ Var FolderFault
     Quit
 !macroend
 
-; Runs tarnset.exe with ARGUMENTS from a temporary folder that holds it and
-; the installer's CondMgr.dll: tarnset looks for CondMgr.dll in its working
-; directory, which SetOutPath sets. nsExec runs the console program without a
-; console window. A silent setup runs it with /s, so that a failure is
-; written out instead of shown in a box nobody could dismiss, and keeps what
-; it wrote in the log. Leaves its exit status in $TarnsetStatus ("error" if
-; it did not start).
+; Runs the tool (tarnset.exe) with ARGUMENTS from a temporary folder that
+; holds it and the installer's CondMgr.dll: tarnset looks for CondMgr.dll in
+; its working directory, which SetOutPath sets. nsExec runs the console
+; program without a console window. A silent setup runs it with /s, so that
+; a failure is written out instead of shown in a box nobody could dismiss,
+; and keeps what it wrote in the log. Leaves its exit status in
+; $TarnsetStatus ("error" if it did not start).
 !macro RunTarnset ARGUMENTS
     InitPluginsDir
     SetOutPath "$PLUGINSDIR\tarnset"
-    File "${FILES}\tarnset.exe"
+    File "${FILES}\${TOOL_EXE}"
     File "${FILES}\CondMgr.dll"
     ${If} ${Silent}
-        nsExec::ExecToStack '"$PLUGINSDIR\tarnset\tarnset.exe" /s ${ARGUMENTS}'
+        nsExec::ExecToStack '"$PLUGINSDIR\tarnset\${TOOL_EXE}" /s ${ARGUMENTS}'
         Pop $TarnsetStatus
         Pop $TarnsetOutput
-        !insertmacro AppendToLog `tarnset ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
+        !insertmacro AppendToLog `${CONDUIT_TOOL} ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
     ${Else}
-        nsExec::ExecToLog '"$PLUGINSDIR\tarnset\tarnset.exe" ${ARGUMENTS}'
+        nsExec::ExecToLog '"$PLUGINSDIR\tarnset\${TOOL_EXE}" ${ARGUMENTS}'
         Pop $TarnsetStatus
     ${EndIf}
     ; Leave the folder, so that it can be removed when setup ends.
@@ -151,7 +161,7 @@ Function LeaveDirectoryPage
 FunctionEnd
 
 Function .onInit
-    !insertmacro ChooseLog "TarnvaleSetup.log"
+    !insertmacro ChooseLog "${CONDUIT_FILE_NAME}Setup.log"
 FunctionEnd
 
 ; A failed install leaves the folder as it found it: an earlier install's DLL
@@ -164,7 +174,7 @@ Function UndoCopy
     RMDir "$INSTDIR"
 FunctionEnd
 
-Section "Tarnvale conduit"
+Section "${CONDUIT_NAME} conduit"
     ; A silent setup's /D= has not been through the directory page.
     Call CheckInstallFolder
     ${If} $FolderFault != ""
@@ -184,7 +194,7 @@ Section "Tarnvale conduit"
         ${If} $TarnsetStatus == ${TARNSET_BUSY}
             MessageBox MB_ICONSTOP|MB_OK "A HotSync synchronisation is in progress. Run setup again when it has finished." /SD IDOK
         ${Else}
-            MessageBox MB_ICONSTOP|MB_OK "The Tarnvale conduit could not be registered with the HotSync Manager (tarnset exit status $TarnsetStatus). Setup stops here." /SD IDOK
+            MessageBox MB_ICONSTOP|MB_OK "The ${CONDUIT_NAME} conduit could not be registered with the HotSync Manager (${CONDUIT_TOOL} exit status $TarnsetStatus). Setup stops here." /SD IDOK
         ${EndIf}
         !insertmacro StopSetup "The conduit was not registered; what setup copied is removed."
     ${EndIf}
@@ -192,7 +202,7 @@ Section "Tarnvale conduit"
 
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Tarnvale conduit for HotSync"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${CONDUIT_NAME} conduit for HotSync"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
@@ -203,7 +213,7 @@ Section "Tarnvale conduit"
 SectionEnd
 
 Function un.onInit
-    !insertmacro ChooseLog "TarnvaleUninstall.log"
+    !insertmacro ChooseLog "${CONDUIT_FILE_NAME}Uninstall.log"
 FunctionEnd
 
 ; Once the HotSync Manager is gone there is no registration left to remove:
@@ -217,7 +227,7 @@ Section "Uninstall"
         MessageBox MB_ICONEXCLAMATION|MB_OK "A HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
         !insertmacro StopSetup "Nothing was removed: a synchronisation is in progress."
     ${ElseIf} $TarnsetStatus != 0
-        ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "The Tarnvale conduit could not be removed from the HotSync Manager (tarnset exit status $TarnsetStatus). Remove Tarnvale's files anyway?" /SD IDNO IDYES`
+        ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "The ${CONDUIT_NAME} conduit could not be removed from the HotSync Manager (${CONDUIT_TOOL} exit status $TarnsetStatus). Remove ${CONDUIT_NAME}'s files anyway?" /SD IDNO IDYES`
             !insertmacro StopSetup "Nothing was removed: the registration could not be removed."
         ${EndIf}
     ${EndIf}

@@ -18,3 +18,6 @@ tarnset_cases_of(${CMAKE_CURRENT_LIST_DIR}/wine_second_conduit_cases.sh SECOND_C
 foreach(case ${SECOND_CONDUIT_WINE_CASES})
     set_property(TEST wine.second_conduit.${case} APPEND PROPERTY FIXTURES_REQUIRED second_conduit)
 endforeach()
+add_test(NAME second_conduit.installers COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/second_conduit_installers.sh
+    ${SECOND_CONDUIT_BUILD} ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+set_tests_properties(second_conduit.installers PROPERTIES FIXTURES_REQUIRED second_conduit LABELS static TIMEOUT 300)

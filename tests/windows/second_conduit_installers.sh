@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The example installers built for the second, made-up conduit, as its
+# author would build them: from the same sources as Tarnvale's, with the
+# defines its build wrote (conduit.nsh), around its exe, an installer's
+# CondMgr.dll and its DLL. Each must build and name that conduit.
+#   second_conduit_installers.sh SECOND_BUILD WINDOWS_BUILD SOURCE_DIR VERSION
+set -euo pipefail
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/version_info.sh"
+second=$1
+windows=$2
+source_dir=$3
+version=$4
+out=$second/installers
+files=$out/files
+rm -rf "$out"
+mkdir -p "$files"
+cp "$second/larkset.exe" "$windows/sim/CondMgr.dll" "$files/"
+: >"$files/Larkspur Sync.dll"
+
+makensis -V2 -WX -DVERSION="$version" -DFILES="$files" -DCONDUIT="$second/conduit.nsh" \
+    -DOUTFILE="$out/LarkspurNotesSetup.exe" "$source_dir/examples/installer/tarnvale.nsi" ||
+    fail "makensis could not build the setup for the second conduit"
+read_version_info "$out/LarkspurNotesSetup.exe"
+expect_version_string ProductName "Larkspur Notes"
+expect_version_string FileDescription "Larkspur Notes Setup"
+expect_version_string ProductVersion "$version"
+# The setup carries the conduit's own files: without its exe there is none.
+rm "$files/larkset.exe"
+if makensis -V2 -DVERSION="$version" -DFILES="$files" -DCONDUIT="$second/conduit.nsh" \
+    -DOUTFILE="$out/without-tool.exe" "$source_dir/examples/installer/tarnvale.nsi" >/dev/null 2>&1; then
+    fail "the setup was built without larkset.exe"
+fi
+echo "PASS: the example installers build for the second conduit"
