@@ -33,10 +33,17 @@ function(installer_authors_part output)
     file(WRITE ${output} "${part}")
 endfunction()
 
+# Runs a command, in WORKING_DIRECTORY if given, and stops if it fails.
 function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+    cmake_parse_arguments(PARSE_ARGV 0 run "" WORKING_DIRECTORY "")
+    set(command ${run_UNPARSED_ARGUMENTS})
+    set(folder)
+    if(run_WORKING_DIRECTORY)
+        set(folder WORKING_DIRECTORY ${run_WORKING_DIRECTORY})
+    endif()
+    execute_process(COMMAND ${command} ${folder} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        list(JOIN ARGN " " command)
+        list(JOIN command " " command)
         message(FATAL_ERROR "failed (${status}): ${command}")
     endif()
 endfunction()
@@ -82,16 +89,16 @@ endforeach()
 file(WRITE ${folder}/SHA256SUMS "${sums}")
 file(CHMOD ${folder}/SHA256SUMS FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-# Zip file times are local times: made in UTC, they are the same everywhere.
-package_epoch(epoch)
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC)
-set(ENV{TZ} UTC)
-list(TRANSFORM files PREPEND ${PACKAGE_NAME}/)
-file(REMOVE ${PACKAGE})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${PACKAGE} --format=zip --mtime=${date}
-    ${PACKAGE_NAME}/SHA256SUMS ${files}
-    WORKING_DIRECTORY ${STAGING} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "could not write ${PACKAGE}")
+# Every file carries the one date. Zip keeps local times: made in UTC, they
+# read the same everywhere; -X leaves out the owner and the access and change
+# times, which differ from one machine to the next.
+if(NOT ZIP)
+    message(FATAL_ERROR "the package needs zip (Debian: apt-get install zip)")
 endif()
+package_epoch(epoch)
+list(TRANSFORM files PREPEND ${PACKAGE_NAME}/)
+list(PREPEND files ${PACKAGE_NAME}/SHA256SUMS)
+run(touch -d @${epoch} ${files} WORKING_DIRECTORY ${STAGING})
+set(ENV{TZ} UTC)
+file(REMOVE ${PACKAGE})
+run(${ZIP} -X -q ${PACKAGE} ${files} WORKING_DIRECTORY ${STAGING})

@@ -2,13 +2,16 @@
 # its sums, and a signed package. The builds are a fixture of their own; the
 # checks need no Wine.
 set(RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+# The SOURCE_DATE_EPOCH of every release build here: 2023-11-14 22:13:20 UTC.
+set(RELEASE_EPOCH 1700000000)
 add_test(NAME release.builds COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_builds.sh
     ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_GENERATOR} ${RELEASE_DIR})
-set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 900)
+set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 900
+    ENVIRONMENT SOURCE_DATE_EPOCH=${RELEASE_EPOCH})
 
 tarnset_cases_of(${CMAKE_CURRENT_LIST_DIR}/release_cases.sh RELEASE_CASES)
 foreach(case ${RELEASE_CASES})
     add_test(NAME release.${case} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_cases.sh ${case})
     set_tests_properties(release.${case} PROPERTIES FIXTURES_REQUIRED release_builds LABELS static TIMEOUT 60
-        ENVIRONMENT "RELEASE_DIR=${RELEASE_DIR};OBJDUMP=${CMAKE_OBJDUMP};TOOL=${CONDUIT_TOOL};VERSION=${PROJECT_VERSION}")
+        ENVIRONMENT "RELEASE_DIR=${RELEASE_DIR};OBJDUMP=${CMAKE_OBJDUMP};TOOL=${CONDUIT_TOOL};VERSION=${PROJECT_VERSION};SOURCE_DATE_EPOCH=${RELEASE_EPOCH}")
 endforeach()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release twice from this source, as two people would on two
-# machines: in folders of different names, in different time zones and
-# with different umasks, the same SOURCE_DATE_EPOCH. Each build makes only
-# the package (and the exe it needs). The second is signed with a throwaway
-# certificate made here.
+# machines: in folders of different names, in different time zones and with
+# different umasks, with the same SOURCE_DATE_EPOCH (from the environment).
+# Each build makes only the package (and the exe it needs). The second is
+# signed with a throwaway certificate made here.
 #   release_builds.sh SOURCE_DIR TOOLCHAIN_FILE GENERATOR OUT_DIR
 # Writes OUT_DIR/first, OUT_DIR/second build (signed) and OUT_DIR/certificate/.
 set -euo pipefail
@@ -25,7 +25,7 @@ done
 openssl pkcs12 -export -in "$certificate/signer.pem" -inkey "$certificate/signer.key" \
     -out "$certificate/signer.p12" -passout "file:$certificate/password"
 
-export SOURCE_DATE_EPOCH=1700000000
+: "${SOURCE_DATE_EPOCH:?the release builds need SOURCE_DATE_EPOCH}"
 release_build() { # folder time-zone umask cmake-arguments...
     local folder=$1 zone=$2 mask=$3
     shift 3

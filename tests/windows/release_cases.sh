@@ -2,7 +2,8 @@
 # What release_builds.sh made: two builds of the same source that agree to
 # the byte, the package and its sums, and the signed exe. Usage:
 # release_cases.sh CASE. Needs RELEASE_DIR (release_builds.sh's OUT_DIR),
-# OBJDUMP, TOOL (the exe's base name) and VERSION.
+# OBJDUMP, TOOL (the exe's base name), VERSION and the builds'
+# SOURCE_DATE_EPOCH (1700000000).
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -57,6 +58,19 @@ case_package_lists_its_files_with_their_sums() {
     # Every file carries SOURCE_DATE_EPOCH (1700000000, 2023-11-14 22:13:20 UTC).
     expect_eq "$(TZ=UTC cmake -E tar tvf "$FIRST/$PACKAGE_NAME.zip" | awk '{print $6, $7, $8}' | sort -u)" \
         "14 Nov 2023" "file dates"
+}
+
+# Packaged again elsewhere and later (another time zone, another umask), the
+# zip is the same to the byte.
+case_package_is_reproducible() {
+    AGAIN=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-package.XXXXXX")
+    trap 'rm -rf "$AGAIN"' EXIT
+    local again=$AGAIN
+    sed "s|^set(PACKAGE \".*\")$|set(PACKAGE \"$again/package.zip\")|; s|^set(STAGING \".*\")$|set(STAGING \"$again/staging\")|" \
+        "$FIRST/package-settings.cmake" >"$again/settings.cmake"
+    (umask 077 && TZ=America/St_Johns cmake -DSETTINGS="$again/settings.cmake" -DEXE="$FIRST/$EXE" \
+        -P "$(dirname "$0")/../../cmake/make_package.cmake")
+    cmp "$FIRST/$PACKAGE_NAME.zip" "$again/package.zip" || fail "the package made again differs"
 }
 
 case_signed_exe_verifies_and_keeps_its_resources() {
