@@ -1,7 +1,7 @@
 // The simulated Conduit Manager (CondMgr.dll): registrations by creator ID.
 #include <cstring>
 
-#include "hotsync/hotsync_interface.h"
+#include "hotsync_interface.h"
 #include "sim_service.h"
 
 namespace {

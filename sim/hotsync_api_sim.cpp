@@ -1,6 +1,6 @@
 // The simulated HotSync API (HsApi.dll): a HotSync Manager that runs or not,
 // may be synchronising, and takes a set number of checks to close or start.
-#include "hotsync/hotsync_interface.h"
+#include "hotsync_interface.h"
 #include "sim_service.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hotsync_interface.h"
 #include "sim_lock.h"
 #include "sim_report.h"
 #include "sim_state.h"
@@ -146,7 +147,8 @@ int SetFailure(const std::string &directory, const std::vector<std::string> &wor
     const std::string function = words[0];
     long long code = 0;
     if (!IsSimEntryPoint(function))
-        return UsageError("fail", "'" + function + "' is no entry point of CondMgr.dll or HsApi.dll");
+        return UsageError("fail", "'" + function +
+                                      "' is no entry point of " HOTSYNC_CONDUIT_MANAGER_FILE " or " HOTSYNC_API_FILE);
     if (!ParseSimNumber(words[1], INT32_MIN, INT32_MAX, code))
         return UsageError("fail", "a code is a 32-bit whole number, not '" + words[1] + "'");
     return UpdateInstall(directory, [&](SimState &state) {
@@ -221,16 +223,17 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
     if (IsSameDirectory(directory, ProgramDirectory()))
         return Fail("will not create an install in " + directory + ": hotsync-sim copies its libraries from there");
     const bool hasState = FileExists(SimPath(directory, SIM_STATE_FILE));
-    const bool exists = hasState || FileExists(SimPath(directory, "CondMgr.dll")) ||
-                        FileExists(SimPath(directory, "HsApi.dll"));
-    const char *held =
-        hasState ? " already holds a simulated HotSync install" : " already holds a CondMgr.dll or HsApi.dll";
+    const bool exists = hasState || FileExists(SimPath(directory, HOTSYNC_CONDUIT_MANAGER_FILE)) ||
+                        FileExists(SimPath(directory, HOTSYNC_API_FILE));
+    const char *held = hasState ? " already holds a simulated HotSync install"
+                                : " already holds a " HOTSYNC_CONDUIT_MANAGER_FILE " or " HOTSYNC_API_FILE;
     if (exists && !reset)
         return Fail(directory + held + "; \"create " + directory + " --reset\" replaces it");
     std::string error;
     SimStateLock lock;
     if (!MakeDirectory(directory, error) || !lock.Acquire(directory, error) ||
-        !InstallLibrary(directory, "CondMgr.dll", error) || !InstallLibrary(directory, "HsApi.dll", error) ||
+        !InstallLibrary(directory, HOTSYNC_CONDUIT_MANAGER_FILE, error) ||
+        !InstallLibrary(directory, HOTSYNC_API_FILE, error) ||
         !SaveSimState(directory, SimState{}, error))
         return Fail(error);
     std::remove(SimPath(directory, SIM_JOURNAL_FILE).c_str());
@@ -240,7 +243,7 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
 
 const Command COMMANDS[] = {
     {"create", "create DIR [--reset]",
-     "make DIR a simulated HotSync install: its CondMgr.dll, HsApi.dll and state\n"
+     "make DIR a simulated HotSync install: its " HOTSYNC_CONDUIT_MANAGER_FILE ", " HOTSYNC_API_FILE " and state\n"
      "(manager running and idle); --reset starts an existing one afresh",
      Create},
     {"set", "set DIR SETTING [VALUE]", "change one setting (below)", Set},

@@ -32,7 +32,7 @@ bool WriteMode(const std::string &path, const char *mode, const std::string &con
 
 std::string SimPath(const std::string &directory, const std::string &file)
 {
-    return directory + PATH_SEPARATOR + file;
+    return directory + SIM_PATH_SEPARATOR + file;
 }
 
 std::string LastErrorReason()

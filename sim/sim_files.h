@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/operating_system.h"
 #include "sim_platform.h"
 
 std::string SimPath(const std::string &directory, const std::string &file);

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "hotsync/hotsync_interface.h"
+#include "hotsync_interface.h"
 
 namespace {
 
