@@ -70,6 +70,14 @@ bool WriteWholeFile(const std::string &path, const std::string &content, std::st
     return WriteMode(path, "wb", content, error);
 }
 
+bool RemoveFileIfPresent(const std::string &path, std::string &error)
+{
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = Failure("delete", path);
+    return false;
+}
+
 bool AppendToFile(const std::string &path, const std::string &content, std::string &error)
 {
     return WriteMode(path, "ab", content, error);
