@@ -1,0 +1,195 @@
+# What the Wine case scripts share: the Wine session, Windows and Linux
+# paths, runs of Windows programs (tarnset.exe, setups, reg), the warning
+# box as a user sees it, and the footer that runs one case. A case script
+# sources this file and ends with `run_wine_case "$1"`.
+# Needs WINE_SESSION_FILE (from wine_session.sh), WINDOWS_BUILD (the build
+# folder with tarnset.exe, sim/, box_probe.exe and the example installers)
+# and ARTEFACT_DIR.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+# shellcheck disable=SC1090
+source "$WINE_SESSION_FILE"
+
+# Windows programs that a program of the case started (tarnset.exe under a
+# setup) are no jobs of this shell; they are known by the case's folder.
+# It also notes whether a Wine process of the case died in the emulator.
+stop_windows_programs() {
+    pkill -f -- "$(basename "$WORK")" 2>/dev/null || true
+    if grep -rqs -- "$EMULATOR_CRASH" "$WORK"; then
+        echo crashed >"$CRASH_NOTE"
+    fi
+}
+SCENE_CLEANUP=stop_windows_programs
+# Under qemu's user-mode emulation a Wine process now and then dies in the
+# emulator itself, which no case can pass; Wine reports it like this.
+EMULATOR_CRASH="err:seh:segv_handler Got unexpected trap"
+CRASH_NOTE=$(mktemp)
+# One line per retry, kept for the whole test run.
+EMULATOR_RETRIES=${EMULATOR_RETRIES:-$WINDOWS_BUILD/emulator-retries.log}
+trap 'rm -f "$CRASH_NOTE"' EXIT
+
+HOTSYNC_SIM="$(dirname "${BASH_SOURCE[0]}")/wine_hotsync_sim.sh"
+export HOTSYNC_SIM WINDOWS_BUILD
+TARNSET_EXE=$WINDOWS_BUILD/tarnset.exe
+CAPTION=ZevaRiva.dll
+
+# Z: is the Linux root in every Wine prefix.
+windows_path() {
+    local path=${1//\//\\}
+    echo "Z:$path"
+}
+
+# The folder a Windows path names, on the Linux side.
+linux_path() {
+    local path=${1//\\//}
+    case "$path" in
+    Z:*) echo "${path#Z:}" ;;
+    C:*) echo "$WINEPREFIX/drive_c${path#C:}" ;;
+    *) fail "no Linux path for $1" ;;
+    esac
+}
+
+start_tarnset() { # arguments...; output in $WORK/stdout, Wine's trace in $WORK/trace
+    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 300 "$WINE" "$TARNSET_EXE" "$@") >"$WORK/stdout" 2>"$WORK/trace" &
+    TARNSET_PID=$!
+}
+
+finish_tarnset() {
+    STATUS=0
+    wait "$TARNSET_PID" || STATUS=$?
+    # Standard output and standard error (Wine's trace among it) with the
+    # Windows line ends made plain.
+    read_exactly OUT <(tr -d '\r' <"$WORK/stdout")
+    read_exactly ERR <(tr -d '\r' <"$WORK/trace")
+}
+
+# A run that must end without a box.
+run_tarnset() {
+    start_tarnset "$@"
+    finish_tarnset
+    expect_not_contains "$ERR" "trace:msgbox" "no warning box"
+}
+
+# Waits for the tool's box, checks it as it stands on the screen and
+# dismisses it as a user would; fails the case if it does not appear.
+# `process` is killed then, so that nothing waits on a box that never came.
+check_and_dismiss_box() { # message process
+    local message=$1 process=$2 window box
+    box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CAPTION" 150 | tr -d '\r' || true)
+    if [ -z "$box" ] || [[ "$box" == "no box"* ]]; then
+        kill "$process" 2>/dev/null || true
+        fail "no box captioned $CAPTION appeared"
+    fi
+    # Only a mapped window can take the focus: X refuses it to one not yet shown.
+    window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "^${CAPTION//./\\.}\$" || true)
+    [ -n "$window" ] || fail "the box has no X window"
+    # One case photographs its box for the README, afresh on every run.
+    if [ "${PHOTOGRAPH_BOX:-}" = yes ]; then
+        mkdir -p "$ARTEFACT_DIR"
+        rm -f "$ARTEFACT_DIR/warning-box.png"
+        import -window "$window" "$ARTEFACT_DIR/warning-box.png"
+        [ -s "$ARTEFACT_DIR/warning-box.png" ] || fail "the box could not be photographed"
+    fi
+    xdotool windowfocus --sync "$window" key Return
+    expect_eq "$box" "text: ${message//$'\n'/\\n}
+icon: exclamation
+buttons: OK" "the box as shown"
+}
+
+# Looks for a window captioned $CAPTION for as long as `process` runs and
+# prints the first one seen. A box that held the run would be seen here; it
+# is dismissed then, so that the run ends now and not at its time limit.
+window_seen_while_running() { # process
+    local window=""
+    while kill -0 "$1" 2>/dev/null; do
+        window=$(xdotool search --limit 1 --name "^${CAPTION//./\\.}\$" 2>/dev/null || true)
+        if [ -n "$window" ]; then
+            xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1 || true
+            break
+        fi
+        sleep 0.2
+    done
+    echo "$window"
+}
+
+# A run that must show the box with `message`; then the run ends.
+run_tarnset_with_box() { # message arguments...
+    local message=$1
+    shift
+    start_tarnset "$@"
+    check_and_dismiss_box "$message" "$TARNSET_PID"
+    finish_tarnset
+    expect_contains "$ERR" "MSGBOX_OnInit L\"${message//$'\n'/\\n}\"" "message box trace"
+}
+
+# Runs a Windows command line in `folder`, as Windows hands it over, and
+# sets STATUS; Wine's message box trace is in $WORK/setup-trace. NSIS reads
+# /D= and _?= to the end of the line, spaces included, but wine would quote
+# an argument with spaces; cmd passes the line on as it is. Name the program
+# from its own folder, so that only the line reaches cmd.
+run_setup() { # folder command-line
+    STATUS=0
+    (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 300 "$WINE" cmd /c "$2") >/dev/null 2>"$WORK/setup-trace" || STATUS=$?
+}
+
+# The same, left running in the background as SETUP_PID, for a case that
+# works its windows.
+start_setup() { # program arguments...
+    (cd "$WORK" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 300 "$WINE" "$@") >/dev/null 2>"$WORK/setup-trace" &
+    SETUP_PID=$!
+}
+
+# Runs reg.exe and prints what it wrote. A key or value that is not there
+# prints nothing; any other failure of reg (it says why on standard output)
+# fails the case. Call it where its status counts (an assignment, not an
+# argument), as the helpers below do.
+registry() { # reg arguments...
+    local status=0 output
+    output=$(timeout 120 "$WINE" reg "$@" 2>&1 | tr -d '\r') || status=$?
+    if [ "$status" -ne 0 ]; then
+        [[ "$output" == *"reg: Unable to find the specified registry key"* ||
+            "$output" == *"reg: Unable to find the specified registry value"* ]] ||
+            fail "reg $* failed with status $status: $output"
+        return 0
+    fi
+    printf '%s\n' "$output"
+}
+
+# A value of the registry, or nothing when it is not there.
+registry_value() { # key name
+    local listing
+    listing=$(registry query "$1" /v "$2") || return
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p" <<<"$listing"
+}
+
+# The subkeys of a key whose names match `pattern`, one a line.
+registry_subkeys() { # key pattern
+    local listing
+    listing=$(registry query "$1") || return
+    grep -i -- "$2" <<<"$listing" || true
+}
+
+# A case runs in a subshell of its own with set -e, as a plain command: bash
+# would not stop at a failed step of a case run as a condition. Only a run in
+# which a Wine process died in the emulator is tried once more, and never
+# quietly: each such retry is added to $EMULATOR_RETRIES, which the test
+# command reports. Any other failure stands, and so does a second death.
+run_wine_case() { # case
+    local status
+    set +e
+    (set -e; "case_$1")
+    status=$?
+    if [ "$status" -ne 0 ] && [ -s "$CRASH_NOTE" ]; then
+        echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); trying the case once more"
+        echo "$1" >>"$EMULATOR_RETRIES"
+        : >"$CRASH_NOTE"
+        (set -e; "case_$1")
+        status=$?
+    fi
+    set -e
+    [ "$status" -eq 0 ] || exit 1
+    echo "PASS: $1"
+}
