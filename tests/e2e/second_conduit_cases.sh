@@ -25,7 +25,7 @@ module=LarkspurConduit
 name=$INSTALLER/$CONDUIT_DLL
 priority=-7
 remote=Lark\\Notes \"draft\"" "stored registration"
-    expect_contains "$(journal)" 'CmRemoveConduitByCreatorID("LkSp") = 0' "earlier registration removed"
+    expect_journal_contains 'CmRemoveConduitByCreatorID("LkSp") = 0' "earlier registration removed"
     expect_eq "$(registration_of Qzvk)" "" "no Tarnvale registration"
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
@@ -53,7 +53,7 @@ case_synchronisation_in_progress_is_2() {
         run_tarnset "$argument"
         expect_run 2 "" $'Larkspur Setup: Error: HotSync in progress!\n'
     done
-    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+    expect_journal_lacks "HsSetAppStatus" "manager never asked to close"
 }
 
 case_no_hotsync_is_3() {
