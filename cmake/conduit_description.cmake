@@ -8,7 +8,7 @@
 #                                CONDUIT_TOOL_CAPITALS
 #   tarnset_write_conduit_header(TEMPLATE OUTPUT)
 #                                the values as C literals, for the code
-#   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT)
+#   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT WIX_TEMPLATE WIX_OUTPUT)
 #                                the values for the example installers
 #   cmake -DTARNSET_CONDUIT=FILE -P conduit_description.cmake
 #                                checks one description and prints its values
@@ -196,7 +196,11 @@ function(tarnset_nsis_string value result)
     set(${result} "${value}" PARENT_SCOPE)
 endfunction()
 
-function(tarnset_write_conduit_installer_defines nsis_template nsis_output)
+# A fixed namespace for the example MSI's upgrade codes, which are made from
+# a conduit's creator ID in it.
+set(TARNSET_UPGRADE_CODE_NAMESPACE 7b1f6c2e-9a4d-5e83-b0c6-2d94f1a7e358)
+
+function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_template wix_output)
     # Windows takes none of \ / : * ? " < > | in a file name, nor a space or
     # a dot at its end; a registry key name no backslash.
     string(REGEX REPLACE "[\\/:*?\"<>|]" "" file_name "${CONDUIT_NAME}")
@@ -211,6 +215,9 @@ function(tarnset_write_conduit_installer_defines nsis_template nsis_output)
     string(LENGTH "${CONDUIT_DLL}" dll_length)
     math(EXPR CONDUIT_LONGEST_FOLDER "259 - ${dll_length}")
     configure_file("${nsis_template}" "${nsis_output}" @ONLY)
+    string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
+        NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
+    configure_file("${wix_template}" "${wix_output}" @ONLY)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
