@@ -21,14 +21,9 @@ INSTALL_FAILED="1603 (Windows) or 1627 (Wine)"
 
 # msiexec with a command line as an installer author's user types it, from
 # the build folder that holds the packages; its verbose log in the case's
-# folder. Sets STATUS to msiexec's whole exit status, which a batch file
-# writes down: a Linux exit status keeps only its low 8 bits.
+# folder. Sets STATUS.
 run_msiexec() { # arguments
-    printf '%s\r\n' "@msiexec $1 /qn /l*v $(windows_path "$WORK/msiexec.log")" \
-        "@>$(windows_path "$WORK/msiexec.status") echo %errorlevel%" >"$WORK/msiexec.cmd"
-    rm -f "$WORK/msiexec.status"
-    run_setup "$WINDOWS_BUILD" "$(windows_path "$WORK/msiexec.cmd")"
-    STATUS=$(tr -d '\r\n ' <"$WORK/msiexec.status") || fail "msiexec's exit status was not written down"
+    run_setup "$WINDOWS_BUILD" "msiexec $1 /qn /l*v $(windows_path "$WORK/msiexec.log")"
 }
 
 expect_install_failed() {
