@@ -1,5 +1,6 @@
-# Shared by the MinGW-w64 toolchain files, which set MINGW_ARCH and TARNSET_WINE
-# first. Cross builds for Windows with Debian's MinGW-w64; tests run under Wine.
+# Shared by the MinGW-w64 toolchain files, which set MINGW_ARCH, TARNSET_WINE
+# and TARNSET_WINDOWS_BITS first. Cross builds for Windows with Debian's
+# MinGW-w64; tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${MINGW_ARCH})
 

@@ -1,7 +1,8 @@
 // The simulated Conduit Manager (CondMgr.dll): registrations by creator ID.
+#include <cstdio>
 #include <cstring>
 
-#include "hotsync/hotsync_interface.h"
+#include "hotsync_interface.h"
 #include "sim_service.h"
 
 namespace {
@@ -52,6 +53,20 @@ void AnswerExecPath(SimExecPathAnswer answer, const std::string &exec, char *pat
         length = -1;
 }
 
+// What the removal does besides its work, as the state asks: a file that
+// disappears meanwhile, a synchronisation that starts meanwhile. A file that
+// cannot be deleted is said, as a journal line would be.
+void RemovalSideEffects(SimState &state, bool &changed)
+{
+    std::string error;
+    if (!state.removalDeletes.empty() && !RemoveFileIfPresent(state.removalDeletes, error))
+        std::fprintf(stderr, "simulated HotSync library: %s\n", error.c_str());
+    if (state.removalStartsSync && !state.syncing) {
+        state.syncing = true;
+        changed = true;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -74,6 +89,7 @@ int32_t HOTSYNC_CALL CmRemoveConduitByCreatorID(const char *creator)
 {
     return ServeSimCall("CmRemoveConduitByCreatorID", Quoted(creator), ERR_CM_REGISTRY_ACCESS,
                         [&](SimState &state, bool &changed) -> int32_t {
+                            RemovalSideEffects(state, changed);
                             if (!IsStorableCreator(creator))
                                 return ERR_CM_INVALID_CREATOR;
                             if (state.registrations.erase(creator) == 0)

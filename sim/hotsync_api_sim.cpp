@@ -1,14 +1,9 @@
 // The simulated HotSync API (HsApi.dll): a HotSync Manager that runs or not,
 // may be synchronising, and takes a set number of checks to close or start.
-#include "hotsync/hotsync_interface.h"
+#include "hotsync_interface.h"
 #include "sim_service.h"
 
 namespace {
-
-// HsApi.dll's own answers besides HS_OK.
-constexpr int32_t HS_ERR_UNAVAILABLE = -1;
-constexpr int32_t HS_NOT_RUNNING = 1;
-constexpr uint32_t HS_SYNC_IN_PROGRESS = 1;
 
 void CompletePendingChange(SimState &state)
 {
@@ -56,7 +51,7 @@ int32_t HOTSYNC_CALL HsGetSyncStatus(uint32_t *status)
                             if (!state.running)
                                 return HS_NOT_RUNNING;
                             // A misbehaving library may answer without writing the word.
-                            if (state.syncStatusWritten)
+                            if (state.syncStatusAnswer == SimSyncStatusAnswer::Written)
                                 *status = state.syncing ? HS_SYNC_IN_PROGRESS : HS_SYNC_IDLE;
                             return HS_OK;
                         });

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hotsync_interface.h"
 #include "sim_lock.h"
 #include "sim_report.h"
+#include "sim_settings.h"
 #include "sim_state.h"
 
 namespace {
@@ -76,66 +78,57 @@ int UpdateInstall(const std::string &directory, const Change &change)
     return SaveSimState(directory, state, error) ? 0 : Fail(error);
 }
 
-// The value that "set" gives a setting named with its option: a number of
-// checks (or never) or one of its choices.
-std::string ParseOptionValue(const SimSetting &setting, const std::vector<std::string> &words, int &value)
-{
-    const std::string option = setting.option;
-    const bool checks = setting.kind == SimValueKind::Checks;
-    if (words.size() != 2)
-        return option + (checks ? " needs one value: a number of checks from 0 to 1000, or never" : " needs one value");
-    if (checks && words[1] == "never") {
-        value = SIM_CHECKS_NEVER;
-        return "";
-    }
-    long long number = 0;
-    if (checks && !ParseSimNumber(words[1], 0, SIM_MAX_CHECKS, number))
-        return option + " takes a number of checks from 0 to 1000, or never, not '" + words[1] + "'";
-    if (checks) {
-        value = static_cast<int>(number);
-        return "";
-    }
-    if (!ParseSimSettingValue(setting, words[1], value).empty())
-        return "'" + words[1] + "' is not a value of " + option;
-    return "";
-}
-
-// The setting that "set" names with its first word, and the value it gets.
-std::string ParseSetting(const std::vector<std::string> &words, const SimSetting *&named, int &value)
+// The setting that "set" names with its first word, and its value as the
+// state file writes it: a flag's words stand for 1 and 0, a text's off word
+// for an empty text; any other word takes one value.
+std::string ParseSetting(const std::vector<std::string> &words, const SimSetting *&named, std::string &text)
 {
     if (words.empty())
         return "a setting is needed";
-    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index) {
-        const SimSetting &setting = SIM_SETTINGS[index];
-        if (setting.option == nullptr)
-            continue;
-        named = &setting;
-        if (setting.kind != SimValueKind::Flag && words[0] == setting.option)
-            return ParseOptionValue(setting, words, value);
-        const bool on = words[0] == setting.option;
-        if (setting.kind == SimValueKind::Flag && (on || words[0] == setting.offOption)) {
-            value = on ? 1 : 0;
-            return words.size() == 1 ? "" : words[0] + " takes no value";
-        }
-    }
-    return "unknown setting '" + words[0] + "'";
+    const SimSetting *setting = FindSimOption(words[0]);
+    if (setting == nullptr)
+        return "unknown setting '" + words[0] + "'";
+    const bool flag = setting->kind == SimValueKind::Flag;
+    const bool off = setting->offOption != nullptr && words[0] == setting->offOption;
+    const bool takesValue = !flag && !off;
+    if (words.size() != (takesValue ? 2 : 1))
+        return words[0] + (takesValue ? " needs one value" : " takes no value");
+    if (takesValue)
+        text = words[1];
+    else
+        text = !flag ? "" : off ? "0" : "1";
+    SimState trial;
+    const std::string rule = StoreSimSetting(*setting, text, trial);
+    if (!rule.empty())
+        return words[0] + " takes " + rule + ", not '" + text + "'";
+    named = setting;
+    return "";
+}
+
+// A journal that is on exists, empty until a library call is recorded, so
+// that a reader can tell "nothing was called" from "nothing was recorded".
+std::string StartJournal(const std::string &directory, const SimState &state)
+{
+    std::string error;
+    if (state.journal && !AppendToFile(SimPath(directory, SIM_JOURNAL_FILE), "", error))
+        return error;
+    return "";
 }
 
 int Set(const std::string &directory, const std::vector<std::string> &words)
 {
     const SimSetting *setting = nullptr;
-    int value = 0;
-    std::string problem = ParseSetting(words, setting, value);
+    std::string text;
+    std::string problem = ParseSetting(words, setting, text);
     if (!problem.empty())
         return UsageError("set", problem);
-    return UpdateInstall(directory, [setting, value](SimState &state) {
-        setting->put(state, value);
-        // The manager is now as told: a close or start under way is dropped.
+    return UpdateInstall(directory, [&](SimState &state) {
+        StoreSimSetting(*setting, text, state);
         if (setting->settlesPendingChange) {
             state.pending = SimPendingChange::None;
             state.pendingChecks = 0;
         }
-        return std::string();
+        return StartJournal(directory, state);
     });
 }
 
@@ -146,7 +139,8 @@ int SetFailure(const std::string &directory, const std::vector<std::string> &wor
     const std::string function = words[0];
     long long code = 0;
     if (!IsSimEntryPoint(function))
-        return UsageError("fail", "'" + function + "' is no entry point of CondMgr.dll or HsApi.dll");
+        return UsageError("fail", "'" + function +
+                                      "' is no entry point of " HOTSYNC_CONDUIT_MANAGER_FILE " or " HOTSYNC_API_FILE);
     if (!ParseSimNumber(words[1], INT32_MIN, INT32_MAX, code))
         return UsageError("fail", "a code is a 32-bit whole number, not '" + words[1] + "'");
     return UpdateInstall(directory, [&](SimState &state) {
@@ -221,16 +215,17 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
     if (IsSameDirectory(directory, ProgramDirectory()))
         return Fail("will not create an install in " + directory + ": hotsync-sim copies its libraries from there");
     const bool hasState = FileExists(SimPath(directory, SIM_STATE_FILE));
-    const bool exists = hasState || FileExists(SimPath(directory, "CondMgr.dll")) ||
-                        FileExists(SimPath(directory, "HsApi.dll"));
-    const char *held =
-        hasState ? " already holds a simulated HotSync install" : " already holds a CondMgr.dll or HsApi.dll";
+    const bool exists = hasState || FileExists(SimPath(directory, HOTSYNC_CONDUIT_MANAGER_FILE)) ||
+                        FileExists(SimPath(directory, HOTSYNC_API_FILE));
+    const char *held = hasState ? " already holds a simulated HotSync install"
+                                : " already holds a " HOTSYNC_CONDUIT_MANAGER_FILE " or " HOTSYNC_API_FILE;
     if (exists && !reset)
         return Fail(directory + held + "; \"create " + directory + " --reset\" replaces it");
     std::string error;
     SimStateLock lock;
     if (!MakeDirectory(directory, error) || !lock.Acquire(directory, error) ||
-        !InstallLibrary(directory, "CondMgr.dll", error) || !InstallLibrary(directory, "HsApi.dll", error) ||
+        !InstallLibrary(directory, HOTSYNC_CONDUIT_MANAGER_FILE, error) ||
+        !InstallLibrary(directory, HOTSYNC_API_FILE, error) ||
         !SaveSimState(directory, SimState{}, error))
         return Fail(error);
     std::remove(SimPath(directory, SIM_JOURNAL_FILE).c_str());
@@ -240,7 +235,7 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
 
 const Command COMMANDS[] = {
     {"create", "create DIR [--reset]",
-     "make DIR a simulated HotSync install: its CondMgr.dll, HsApi.dll and state\n"
+     "make DIR a simulated HotSync install: its " HOTSYNC_CONDUIT_MANAGER_FILE ", " HOTSYNC_API_FILE " and state\n"
      "(manager running and idle); --reset starts an existing one afresh",
      Create},
     {"set", "set DIR SETTING [VALUE]", "change one setting (below)", Set},
@@ -258,24 +253,26 @@ const Command *FindCommand(const std::string &name)
     return nullptr;
 }
 
-// The settings "set" changes, one line each: how it names them and what they do.
+// Each line of `text`, indented to stand under its heading.
+std::string Indented(const std::string &text)
+{
+    std::string indented;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        indented += "      " + text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    return indented;
+}
+
+// The settings "set" changes: how it names them and what they do.
 std::string SettingsHelp()
 {
     std::string text = "The settings of set:\n";
-    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index) {
-        const SimSetting &setting = SIM_SETTINGS[index];
-        if (setting.option == nullptr)
-            continue;
-        std::string words = setting.option;
-        if (setting.kind == SimValueKind::Flag)
-            words += std::string("|") + setting.offOption;
-        else if (setting.kind == SimValueKind::Checks)
-            words += " N|never (N 0 to 1000)";
-        else
-            for (size_t choice = 0; choice < setting.choiceCount; ++choice)
-                words += (choice == 0 ? " " : "|") + std::string(setting.choices[choice]);
-        text += "  " + words + "\n      " + setting.help + "\n";
-    }
+    for (size_t index = 0; index < SIM_SETTING_COUNT; ++index)
+        if (SIM_SETTINGS[index].option != nullptr)
+            text += "  " + SimSettingWords(SIM_SETTINGS[index]) + "\n" + Indented(SIM_SETTINGS[index].help);
     return text;
 }
 
@@ -283,14 +280,7 @@ std::string FullUsage()
 {
     std::string text = "Usage: hotsync-sim COMMAND DIR [ARGUMENTS]\n";
     for (const Command &command : COMMANDS) {
-        text += std::string("  ") + command.usage + "\n";
-        std::string help = command.help;
-        for (size_t start = 0; start < help.size();) {
-            size_t end = help.find('\n', start);
-            end = end == std::string::npos ? help.size() : end;
-            text += "      " + help.substr(start, end - start) + "\n";
-            start = end + 1;
-        }
+        text += std::string("  ") + command.usage + "\n" + Indented(command.help);
     }
     return text + SettingsHelp() +
            "The simulated libraries find DIR through the environment variable HOTSYNC_SIM_DIR.\n";

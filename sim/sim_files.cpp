@@ -32,7 +32,7 @@ bool WriteMode(const std::string &path, const char *mode, const std::string &con
 
 std::string SimPath(const std::string &directory, const std::string &file)
 {
-    return directory + PATH_SEPARATOR + file;
+    return directory + SIM_PATH_SEPARATOR + file;
 }
 
 std::string LastErrorReason()
@@ -68,6 +68,14 @@ bool ReadWholeFile(const std::string &path, std::string &content, std::string &e
 bool WriteWholeFile(const std::string &path, const std::string &content, std::string &error)
 {
     return WriteMode(path, "wb", content, error);
+}
+
+bool RemoveFileIfPresent(const std::string &path, std::string &error)
+{
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = Failure("delete", path);
+    return false;
 }
 
 bool AppendToFile(const std::string &path, const std::string &content, std::string &error)

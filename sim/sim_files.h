@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/operating_system.h"
 #include "sim_platform.h"
 
 std::string SimPath(const std::string &directory, const std::string &file);
@@ -16,6 +15,8 @@ bool FileExists(const std::string &path);
 bool ReadWholeFile(const std::string &path, std::string &content, std::string &error);
 // Creates or truncates `path`; meant for files nobody else writes.
 bool WriteWholeFile(const std::string &path, const std::string &content, std::string &error);
+// True when the file is gone afterwards, whether or not it was there.
+bool RemoveFileIfPresent(const std::string &path, std::string &error);
 bool AppendToFile(const std::string &path, const std::string &content, std::string &error);
 // Writes this process's own temporary file beside `path` and moves it over
 // `path` in one step: a reader, or a process that has the old file loaded,

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// Between a folder and a file in a path: '\\' on Windows, '/' elsewhere.
+extern const char SIM_PATH_SEPARATOR;
+
 // False, with the system's reason, when nothing exists under that path.
 bool FindFile(const std::string &path, std::string &reason);
 // Replaces `to` with `from` in one step.

@@ -12,6 +12,8 @@
 
 #include "sim_files.h"
 
+const char SIM_PATH_SEPARATOR = '/';
+
 bool FindFile(const std::string &path, std::string &reason)
 {
     struct stat entry;
@@ -55,7 +57,7 @@ std::string ProgramDirectory()
     if (readlink("/proc/self/exe", path, sizeof path - 1) < 0)
         return ".";
     const std::string text = path;
-    const size_t separator = text.find_last_of(PATH_SEPARATOR);
+    const size_t separator = text.find_last_of(SIM_PATH_SEPARATOR);
     return separator == std::string::npos ? "." : text.substr(0, separator);
 }
 

@@ -8,6 +8,8 @@
 
 #include "sim_files.h"
 
+const char SIM_PATH_SEPARATOR = '\\';
+
 namespace {
 
 // The reason for the last failed Windows call (GetLastError), as Windows words it.
@@ -74,7 +76,7 @@ std::string ProgramDirectory()
     char path[MAX_PATH + 1] = "";
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     const std::string text = path;
-    const size_t separator = text.find_last_of(PATH_SEPARATOR);
+    const size_t separator = text.find_last_of(SIM_PATH_SEPARATOR);
     return separator == std::string::npos ? "." : text.substr(0, separator);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "sim_settings.h"
+
 namespace {
 
 std::string Checks(int count)
@@ -39,8 +41,12 @@ std::string MisbehaviourLines(const SimState &state)
     if (state.execPathAnswer != SimExecPathAnswer::Normal)
         text += std::string("Misbehaviour: CmGetHotSyncExecPath answers ") + ExecPathAnswerName(state.execPathAnswer) +
                 "\n";
-    if (!state.syncStatusWritten)
+    if (state.syncStatusAnswer == SimSyncStatusAnswer::Unwritten)
         text += "Misbehaviour: HsGetSyncStatus does not write its status word\n";
+    if (!state.removalDeletes.empty())
+        text += "On removal: CmRemoveConduitByCreatorID deletes " + state.removalDeletes + "\n";
+    if (state.removalStartsSync)
+        text += "On removal: CmRemoveConduitByCreatorID starts a synchronisation\n";
     for (const auto &failure : state.failures)
         text += "Scripted failure: " + failure.first + " answers " + std::to_string(failure.second) + "\n";
     return text;

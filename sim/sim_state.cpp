@@ -6,12 +6,13 @@
 #include <sstream>
 #include <vector>
 
-#include "hotsync/hotsync_interface.h"
+#include "hotsync_interface.h"
+#include "sim_settings.h"
 
 namespace {
 
 // First and last lines: a file without both is not whole.
-constexpr const char HEADER_LINE[] = "# hotsync-sim state, format 1";
+constexpr const char HEADER_LINE[] = "# hotsync-sim state, format 2";
 constexpr const char END_LINE[] = "end";
 
 constexpr const char *TEXT_KEYS[] = {"name", "directory", "file", "remote", "module", "info"};
@@ -49,12 +50,8 @@ std::string ParseManagerValue(SimState &state, const std::string &key, const std
     const SimSetting *setting = FindSimSetting(key);
     if (setting == nullptr)
         return "unknown setting '" + key + "'";
-    int number = 0;
-    std::string rule = ParseSimSettingValue(*setting, value, number);
-    if (!rule.empty())
-        return Problem(key, rule, value);
-    setting->put(state, number);
-    return "";
+    std::string rule = StoreSimSetting(*setting, value, state);
+    return rule.empty() ? "" : Problem(key, rule, value);
 }
 
 std::string ParseRegistrationValue(SimRegistration &registration, const std::string &key, const std::string &value)
@@ -160,12 +157,7 @@ std::string Render(const SimState &state)
     out << HEADER_LINE << "\n";
     for (size_t index = 0; index < SIM_SETTING_COUNT; ++index) {
         const SimSetting &setting = SIM_SETTINGS[index];
-        const int value = setting.get(state);
-        out << setting.fileKey << "=";
-        if (setting.kind == SimValueKind::Choice)
-            out << SimChoiceName(setting, value) << "\n";
-        else
-            out << value << "\n";
+        out << setting.fileKey << "=" << SimSettingText(setting, state) << "\n";
     }
     for (const auto &failure : state.failures)
         out << "fail." << failure.first << "=" << failure.second << "\n";

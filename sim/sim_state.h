@@ -3,7 +3,6 @@
 // libraries and the hotsync-sim tool share. Change it only under SimStateLock.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,7 +15,8 @@ struct SimRegistration {
     std::map<std::string, std::string> values;
 };
 
-// A close or start that is requested but never happens.
+// A close or start that is requested but never happens; "never" in the
+// state file and after "set".
 constexpr int SIM_CHECKS_NEVER = -1;
 constexpr int SIM_MAX_CHECKS = 1000;
 
@@ -29,6 +29,9 @@ enum class SimPendingChange { None, Close, Start };
 // but that length reported.
 enum class SimExecPathAnswer { Normal, Unterminated, Partial, Claims5000, ClaimsMinus1 };
 
+// Whether HsGetSyncStatus writes its status word; Unwritten misbehaves.
+enum class SimSyncStatusAnswer { Written, Unwritten };
+
 struct SimState {
     bool running = true;
     bool syncing = false;
@@ -39,51 +42,22 @@ struct SimState {
     int pendingChecks = 0;
     // Misbehaviours for testing callers.
     SimExecPathAnswer execPathAnswer = SimExecPathAnswer::Normal;
-    bool syncStatusWritten = true;
+    SimSyncStatusAnswer syncStatusAnswer = SimSyncStatusAnswer::Written;
+    // What the simulated Conduit Manager does besides its work whenever it
+    // serves CmRemoveConduitByCreatorID: delete this file (none when empty),
+    // and start a synchronisation, which shows once the manager runs again.
+    std::string removalDeletes;
+    bool removalStartsSync = false;
     bool journal = false;
     // Entry point name -> the code it answers instead of doing its work.
     std::map<std::string, int32_t> failures;
     std::map<std::string, SimRegistration> registrations;
 };
 
-// The value of a setting as a number: a flag is 0 or 1, checks are -1 (never)
-// to 1000, a choice is the index of its name.
-enum class SimValueKind { Flag, Checks, Choice };
-
-// One setting of the state, written down once: its key in the state file,
-// how hotsync-sim's "set" names it, the values it takes and its help line.
-struct SimSetting {
-    const char *fileKey;
-    // "set DIR <on> | <off>" for a flag, "set DIR <option> VALUE" otherwise;
-    // nullptr where only the libraries change it.
-    const char *option;
-    const char *offOption;
-    SimValueKind kind;
-    const char *const *choices;
-    size_t choiceCount;
-    const char *help;
-    int (*get)(const SimState &state);
-    void (*put)(SimState &state, int value);
-    // Set from the command line, it also drops a close or start under way.
-    bool settlesPendingChange;
-};
-
-extern const SimSetting SIM_SETTINGS[];
-extern const size_t SIM_SETTING_COUNT;
-
 constexpr const char SIM_STATE_FILE[] = "hotsync-state.txt";
 constexpr const char SIM_JOURNAL_FILE[] = "hotsync-journal.log";
 // Names the simulated HotSync directory for the simulated libraries.
 constexpr const char SIM_DIRECTORY_VARIABLE[] = "HOTSYNC_SIM_DIR";
-
-// The name of a choice setting's value, as the state file and "set" write it.
-const char *SimChoiceName(const SimSetting &setting, int value);
-const char *PendingChangeName(SimPendingChange change);
-const char *ExecPathAnswerName(SimExecPathAnswer answer);
-// nullptr when no setting has that key in the state file.
-const SimSetting *FindSimSetting(const std::string &fileKey);
-// "" when the text is one of the setting's values, else the rule it breaks.
-std::string ParseSimSettingValue(const SimSetting &setting, const std::string &text, int &value);
 
 bool IsSimEntryPoint(const std::string &name);
 // A whole decimal number within [low, high], nothing before or after it.

@@ -1,6 +1,7 @@
 #include "fake_operating_system.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "hotsync/hotsync_interface.h"
 
@@ -50,9 +51,16 @@ std::string Text(const char *text)
     return text != nullptr ? text : "(null)";
 }
 
-int32_t Answer(const char *name, const std::string &arguments)
+void Record(const char *name, const std::string &arguments)
 {
     Fake().calls.push_back(std::string(name) + "(" + arguments + ")");
+    if (Fake().beforeAnswer)
+        Fake().beforeAnswer(name);
+}
+
+int32_t Answer(const char *name, const std::string &arguments)
+{
+    Record(name, arguments);
     if (Fake().hotSync.running && std::string(name) != "CmGetHotSyncExecPath")
         ++Fake().registrationCallsWhileRunning;
     auto result = Fake().conduitManager.results.find(name);
@@ -68,7 +76,7 @@ int32_t HOTSYNC_CALL FakeCmGetHotSyncExecPath(char *path, int32_t *length)
     if (result != 0)
         return result;
     const std::string &answer = conduitManager.execPath;
-    const size_t room = *length > 0 ? static_cast<size_t>(*length) : 0;
+    const size_t room = conduitManager.ignoresLength ? sizeof(PathText) : *length > 0 ? static_cast<size_t>(*length) : 0;
     std::memcpy(path, answer.c_str(), std::min(answer.size() + (conduitManager.writesTerminator ? 1 : 0), room));
     *length = conduitManager.reportsOwnLength ? conduitManager.reportedLength : static_cast<int32_t>(answer.size());
     return 0;
@@ -108,18 +116,18 @@ FAKE_NUMBER_SETTER(CmSetCreatorIntegrate)
 int32_t HOTSYNC_CALL FakeHsCheckApiStatus()
 {
     FakeHotSyncManager &manager = Fake().hotSync;
-    Fake().calls.push_back("HsCheckApiStatus()");
+    Record("HsCheckApiStatus", "");
     if (manager.changePending && manager.checksLeft > 0 && --manager.checksLeft == 0) {
         manager.running = !manager.running;
         manager.changePending = false;
     }
-    return manager.running ? HS_OK : -1;
+    return manager.running ? HS_OK : HS_NOT_RUNNING;
 }
 
 int32_t HOTSYNC_CALL FakeHsGetSyncStatus(uint32_t *status)
 {
+    Record("HsGetSyncStatus", "");
     const FakeHotSyncManager &manager = Fake().hotSync;
-    Fake().calls.push_back("HsGetSyncStatus()");
     if (manager.syncStatusWritten)
         *status = manager.syncStatusWord;
     return manager.syncStatusResult;
@@ -127,8 +135,8 @@ int32_t HOTSYNC_CALL FakeHsGetSyncStatus(uint32_t *status)
 
 int32_t HOTSYNC_CALL FakeHsSetAppStatus(int32_t request, uint32_t flags)
 {
+    Record("HsSetAppStatus", std::to_string(request) + ", " + std::to_string(flags));
     FakeHotSyncManager &manager = Fake().hotSync;
-    Fake().calls.push_back("HsSetAppStatus(" + std::to_string(request) + ", " + std::to_string(flags) + ")");
     bool changes = (request == HS_REQUEST_CLOSE && manager.running) || (request == HS_REQUEST_START && !manager.running);
     if (changes && !manager.changePending) {
         manager.changePending = true;
@@ -145,7 +153,15 @@ std::vector<std::string> &LoadedPaths()
     return paths;
 }
 
-// Each entry point of hotsync_interface.h is served by Fake<Name>.
+// Each entry point of hotsync_interface.h is served by Fake<Name>, of exactly
+// the declared type, calling convention included.
+#define FAKE_HAS_DECLARED_TYPE(Name, Parameters)                                      \
+    static_assert(std::is_same_v<decltype(&Fake##Name), decltype(&::Name)>, #Name \
+                  ": the fake's type differs from the declaration");
+HOTSYNC_CONDUIT_MANAGER_ENTRY_POINTS(FAKE_HAS_DECLARED_TYPE)
+HOTSYNC_API_ENTRY_POINTS(FAKE_HAS_DECLARED_TYPE)
+#undef FAKE_HAS_DECLARED_TYPE
+
 EntryPoint Served(FakeLibraryKind kind, const std::string &name)
 {
 #define FAKE_ENTRY_POINT(Name, Parameters) {#Name, reinterpret_cast<EntryPoint>(&Fake##Name)},

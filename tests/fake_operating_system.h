@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,9 @@ struct FakeConduitManager {
     // length it is given allows, terminated only if asked to and if it fits.
     std::string execPath;
     bool writesTerminator = true;
+    // Writes all of execPath whatever the length it is given allows, as a
+    // careless library may; never more than the caller's 261 bytes.
+    bool ignoresLength = false;
     // The length it reports; by default the length of execPath.
     bool reportsOwnLength = false;
     int32_t reportedLength = 0;
@@ -54,6 +58,10 @@ struct FakeOperatingSystem {
     WindowHandle focusedWindow = nullptr;
     FakeConduitManager conduitManager;
     FakeHotSyncManager hotSync;
+    // Called with an entry point's name when it is called, before it
+    // answers: the world may change between two calls (a synchronisation
+    // starts, a file disappears, the next answer differs).
+    std::function<void(const std::string &entryPoint)> beforeAnswer;
 
     // What happened, in order: "load <path>", "release <path>",
     // "resolve <path> <name>", "exists <path>", "pause <ms>", entry point
@@ -64,6 +72,7 @@ struct FakeOperatingSystem {
     // All that was written to standard output and standard error.
     std::string output;
     std::string errors;
+    // Loads minus releases, by path.
     std::map<std::string, int> references;
     // Conduit Manager calls that change a registration while the HotSync Manager runs.
     int registrationCallsWhileRunning = 0;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "hotsync_scene.h"
+#include "hotsync/hotsync_interface.h"
 #include "hotsync/hotsync_suspension.h"
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
@@ -13,6 +15,7 @@ class HotSyncSuspensionTest : public HotSyncSceneTest {
 protected:
     HotSyncApiLibrary api{FakeHandleOf(HOTSYNC_HSAPI)};
     FakeHotSyncManager &manager = Fake().hotSync;
+    bool wasRunning = false;
 };
 
 std::vector<std::string> HotSyncCalls()
@@ -20,109 +23,132 @@ std::vector<std::string> HotSyncCalls()
     return CallsStartingWith({"Hs", "pause"});
 }
 
-TEST_F(HotSyncSuspensionTest, CloseThatIsGoneAtTheFirstCheckNeverPauses)
+// The checks and pauses after a request: a pause after every check that
+// still sees the old state.
+std::vector<std::string> Wait(int checks, bool changed)
 {
-    CloseHotSync(api);
-    EXPECT_FALSE(manager.running);
-    EXPECT_THAT(HotSyncCalls(), ElementsAre("HsCheckApiStatus()", "HsSetAppStatus(0, 0)", "HsCheckApiStatus()"));
+    std::vector<std::string> calls;
+    for (int check = 1; check <= checks; ++check) {
+        calls.push_back("HsCheckApiStatus()");
+        if (check < checks || !changed)
+            calls.push_back("pause 500");
+    }
+    return calls;
 }
 
-TEST_F(HotSyncSuspensionTest, RestartPausesAfterEachCheckThatStillSeesItDown)
+std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string> &second)
 {
-    manager.running = false;
-    manager.checksToStart = 3;
-    RestartHotSync(api);
-    EXPECT_TRUE(manager.running);
-    EXPECT_THAT(HotSyncCalls(),
-                ElementsAre("HsCheckApiStatus()", "HsSetAppStatus(1, 0)", "HsCheckApiStatus()", "pause 500",
-                            "HsCheckApiStatus()", "pause 500", "HsCheckApiStatus()"));
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
-TEST_F(HotSyncSuspensionTest, NothingIsRequestedWhenTheStateIsAlreadyThere)
-{
-    RestartHotSync(api);
-    manager.running = false;
-    CloseHotSync(api);
-    EXPECT_THAT(HotSyncCalls(), ElementsAre("HsCheckApiStatus()", "HsCheckApiStatus()"));
-}
+// Suspending a running, idle manager: was it running, is it still, is it
+// synchronising; then the close request and its wait.
+const std::vector<std::string> BEFORE_CLOSE_WAIT = {"HsCheckApiStatus()", "HsCheckApiStatus()", "HsGetSyncStatus()",
+                                                    "HsCheckApiStatus()", "HsSetAppStatus(0, 0)"};
+const std::vector<std::string> BEFORE_START_WAIT = {"HsCheckApiStatus()", "HsSetAppStatus(1, 0)"};
 
-TEST_F(HotSyncSuspensionTest, GivesUpAfterSixtyChecksAndPauses)
+TEST_F(HotSyncSuspensionTest, EachChangeIsAwaitedWithAPauseAfterEveryCheckThatSeesNoChange)
 {
     struct Case {
         const char *what;
-        bool setAppStatusMissing;
-    } cases[] = {{"manager never closes", false}, {"close cannot be requested", true}};
+        int checksToChange; // negative: never
+        int checksMade;
+        bool stateChanged;
+    } cases[] = {
+        {"gone or back at the first check: no pause", 1, 1, true},
+        {"third check", 3, 3, true},
+        {"sixtieth check", 60, 60, true},
+        {"never: gives up after sixty checks and sixty pauses", -1, 60, false},
+    };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
-        manager.checksToClose = -1;
-        if (example.setAppStatusMissing)
-            Fake().missingEntryPoints.insert("HsSetAppStatus");
-        CloseHotSync(api);
-        EXPECT_TRUE(manager.running) << example.what;
-        EXPECT_EQ(CountCalls("HsCheckApiStatus()"), 1u + 60u) << example.what;
-        EXPECT_EQ(CountCalls("pause 500"), 60u) << example.what;
-        EXPECT_EQ(CountCalls("HsSetAppStatus(0, 0)"), example.setAppStatusMissing ? 0u : 1u) << example.what;
+        manager.checksToClose = example.checksToChange;
+        ASSERT_EQ(SuspendHotSync(api, wasRunning), 0) << example.what;
+        EXPECT_TRUE(wasRunning) << example.what;
+        EXPECT_EQ(manager.running, !example.stateChanged) << example.what;
+        EXPECT_THAT(HotSyncCalls(), ElementsAreArray(Join(BEFORE_CLOSE_WAIT, Wait(example.checksMade, example.stateChanged))))
+            << example.what;
+
+        SetUpHotSyncScene();
+        manager.running = false;
+        manager.checksToStart = example.checksToChange;
+        ResumeHotSync(api, true);
+        EXPECT_EQ(manager.running, example.stateChanged) << example.what;
+        EXPECT_THAT(HotSyncCalls(), ElementsAreArray(Join(BEFORE_START_WAIT, Wait(example.checksMade, example.stateChanged))))
+            << example.what;
     }
 }
 
-TEST_F(HotSyncSuspensionTest, OnlyARunningManagerThatReportsIdleIsIdle)
+TEST_F(HotSyncSuspensionTest, WithoutHsSetAppStatusNothingIsRequestedButTheWaitStillRuns)
+{
+    Fake().missingEntryPoints.insert("HsSetAppStatus");
+    manager.running = false;
+    ResumeHotSync(api, true);
+    EXPECT_THAT(HotSyncCalls(), ElementsAreArray(Join({"HsCheckApiStatus()"}, Wait(60, false))));
+}
+
+TEST_F(HotSyncSuspensionTest, ResumeRequestsNothingOfAManagerThatIsBackOrThatDidNotRun)
+{
+    ResumeHotSync(api, true);
+    EXPECT_THAT(HotSyncCalls(), ElementsAre("HsCheckApiStatus()"));
+    Fake().calls.clear();
+    manager.running = false;
+    ResumeHotSync(api, false);
+    EXPECT_THAT(HotSyncCalls(), IsEmpty());
+    EXPECT_FALSE(manager.running);
+}
+
+TEST_F(HotSyncSuspensionTest, OnlyAManagerThatAnswersOkWithAnIdleWordIsIdle)
 {
     struct Case {
         const char *what;
-        bool running;
         int32_t result;
         bool written;
         uint32_t word;
         bool statusMissing;
         bool busy;
     } cases[] = {
-        {"idle", true, 0, true, 0, false, false},
-        {"syncing", true, 0, true, 2, false, true},
-        {"status query fails", true, -1, true, 0, false, true},
-        {"status word never written", true, 0, false, 0, false, true},
-        {"status query missing", true, 0, true, 0, true, true},
-        {"not running", false, 0, true, 0, false, true},
+        {"idle", HS_OK, true, HS_SYNC_IDLE, false, false},
+        {"synchronising", HS_OK, true, HS_SYNC_IN_PROGRESS, false, true},
+        {"any other word", HS_OK, true, 2, false, true},
+        {"query fails", HS_ERR_UNAVAILABLE, true, HS_SYNC_IDLE, false, true},
+        {"positive answer with an idle word", HS_NOT_RUNNING, true, HS_SYNC_IDLE, false, true},
+        {"status word never written", HS_OK, false, 0, false, true},
+        {"status query missing", HS_OK, true, HS_SYNC_IDLE, true, true},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
-        manager.running = example.running;
         manager.syncStatusResult = example.result;
         manager.syncStatusWritten = example.written;
         manager.syncStatusWord = example.word;
         if (example.statusMissing)
             Fake().missingEntryPoints.insert("HsGetSyncStatus");
-        EXPECT_EQ(IsSyncInProgress(api), example.busy) << example.what;
+        EXPECT_EQ(SuspendHotSync(api, wasRunning), example.busy ? ERR_HOTSYNC_IN_PROGRESS : 0) << example.what;
+        // A refusal changes nothing: the manager is neither asked nor awaited.
+        EXPECT_EQ(manager.running, example.busy) << example.what;
+        EXPECT_EQ(CallsStartingWith({"HsSetAppStatus", "pause"}).empty(), example.busy) << example.what;
     }
 }
 
-TEST_F(HotSyncSuspensionTest, BracketClosesARunningIdleManagerAndRestartsIt)
+TEST_F(HotSyncSuspensionTest, AManagerGoneBeforeTheBusyCheckCountsAsBusy)
 {
-    bool wasRunning = false;
-    ASSERT_EQ(SuspendHotSync(api, wasRunning), 0);
-    EXPECT_TRUE(wasRunning);
-    EXPECT_FALSE(manager.running);
-    ResumeHotSync(api, wasRunning);
-    EXPECT_TRUE(manager.running);
-    EXPECT_THAT(CallsStartingWith({"HsSetAppStatus"}), ElementsAre("HsSetAppStatus(0, 0)", "HsSetAppStatus(1, 0)"));
-}
-
-TEST_F(HotSyncSuspensionTest, BracketRefusesDuringASynchronisationAndTouchesNothing)
-{
-    manager.syncStatusWord = 1;
-    bool wasRunning = false;
+    // It answers the first check, then is gone: it may be going down mid-synchronisation.
+    manager.checksToClose = 1;
+    manager.changePending = true;
+    manager.checksLeft = 2;
     EXPECT_EQ(SuspendHotSync(api, wasRunning), ERR_HOTSYNC_IN_PROGRESS);
-    EXPECT_TRUE(manager.running);
-    EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "pause"}), IsEmpty());
+    EXPECT_THAT(HotSyncCalls(), ElementsAre("HsCheckApiStatus()", "HsCheckApiStatus()"));
 }
 
-TEST_F(HotSyncSuspensionTest, BracketLeavesAStoppedOrUnanswerableManagerAlone)
+TEST_F(HotSyncSuspensionTest, AStoppedOrUnanswerableManagerIsLeftAlone)
 {
     for (bool checkMissing : {false, true}) {
         SetUpHotSyncScene();
         manager.running = checkMissing;
         if (checkMissing)
             Fake().missingEntryPoints.insert("HsCheckApiStatus");
-        bool wasRunning = true;
+        wasRunning = true;
         ASSERT_EQ(SuspendHotSync(api, wasRunning), 0);
         EXPECT_FALSE(wasRunning);
         ResumeHotSync(api, wasRunning);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/tarnvale_conduit.h"
 #include "hotsync_scene.h"
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
@@ -16,13 +17,11 @@ protected:
     // As a run installs: the DLL is located once, then registered.
     static OutcomeCode Install(const std::string &directory = CONDUIT_DIR)
     {
-        const ConduitDescription conduit{"Qzvk",         "Tarnvale", "TarnvaleSync.dll", "Tarnvale",
-                                         "TarnvaleData.csv", "TarnvaleData", "Tarnvale", 2, ""};
         PathText dllPath;
-        OutcomeCode code = LocateConduitDll(directory.c_str(), conduit.dllFileName, dllPath);
+        OutcomeCode code = LocateConduitDll(directory.c_str(), TARNVALE_CONDUIT.dllFileName, dllPath);
         if (code != OUTCOME_SUCCESS)
             return code;
-        return InstallConduit(conduit, dllPath).code;
+        return InstallConduit(TARNVALE_CONDUIT, dllPath).code;
     }
 };
 
@@ -64,19 +63,6 @@ TEST_F(InstallConduitTest, CreatesTheRegistrationAndStoresAllValuesWhileClosed)
     std::vector<std::string> bracket = CallsStartingWith({"HsSetAppStatus", "CmInstallCreator", "CmSetCreatorIntegrate"});
     EXPECT_THAT(bracket, ElementsAre("HsSetAppStatus(0, 0)", "CmInstallCreator(Qzvk, 1)",
                                      "CmSetCreatorIntegrate(Qzvk, 0)", "HsSetAppStatus(1, 0)"));
-    EXPECT_TRUE(Fake().hotSync.running);
-}
-
-TEST_F(InstallConduitTest, ResolvesAllNineInItsOwnOrderBeforeCallingAny)
-{
-    EXPECT_EQ(Install(), 0);
-    const std::string prefix = "resolve " + INSTALLER_CONDMGR + " ";
-    EXPECT_THAT(CallsStartingWith({prefix + "CmInstall", prefix + "CmSet"}),
-                ElementsAre(prefix + "CmInstallCreator", prefix + "CmSetCreatorModule",
-                            prefix + "CmSetCreatorDirectory", prefix + "CmSetCreatorFile",
-                            prefix + "CmSetCreatorRemote", prefix + "CmSetCreatorName",
-                            prefix + "CmSetCreatorPriority", prefix + "CmSetCreatorInfo",
-                            prefix + "CmSetCreatorIntegrate"));
 }
 
 TEST_F(InstallConduitTest, AnyMissingEntryPointIsInvalidBeforeAnythingHappens)
@@ -125,33 +111,29 @@ TEST_F(InstallConduitTest, StopsAtTheFirstFailingCallAndStillRestarts)
     }
 }
 
-TEST_F(InstallConduitTest, EveryCheckFailsBeforeTheManagerIsTouched)
+TEST_F(InstallConduitTest, ADllGoneSinceItWasLocatedIsNotRegistered)
 {
-    struct Case {
-        const char *what;
-        void (*arrange)();
-        OutcomeCode expected;
-    } cases[] = {
-        {"no conduit DLL", [] { Fake().existingPaths.clear(); }, ERR_CONDUIT_DLL_NOT_FOUND},
-        {"no CondMgr.dll", [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); }, ERR_CONDMGR_NOT_INCLUDED},
-        {"exec path query fails", [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1004; }, -1004},
-        {"no HsApi.dll", [] { Fake().libraryFiles.erase(HOTSYNC_HSAPI); }, ERR_HSAPI_NOT_FOUND},
-        {"synchronising", [] { Fake().hotSync.syncStatusResult = -1; }, ERR_HOTSYNC_IN_PROGRESS},
-    };
-    for (const Case &example : cases) {
-        SetUpHotSyncScene();
-        example.arrange();
-        EXPECT_EQ(Install(), example.expected) << example.what;
-        EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "CmInstall", "CmSet"}), IsEmpty()) << example.what;
-        EXPECT_TRUE(Fake().hotSync.running) << example.what;
-    }
+    PathText dllPath;
+    ASSERT_EQ(LocateConduitDll(CONDUIT_DIR.c_str(), TARNVALE_CONDUIT.dllFileName, dllPath), 0);
+    Fake().existingPaths.clear();
+    EXPECT_EQ(InstallConduit(TARNVALE_CONDUIT, dllPath).code, ERR_CONDUIT_DLL_NOT_FOUND);
+    EXPECT_THAT(CallsStartingWith({"load", "Hs", "Cm"}), IsEmpty());
 }
 
-TEST_F(InstallConduitTest, DllPathTooLongIsNotFoundWithoutASearch)
+// 243 characters, a separator and "TarnvaleSync.dll" make the longest path
+// that fits; one more and it is not found, without a search.
+TEST_F(InstallConduitTest, TheDllPathFitsUpTo260Characters)
 {
-    const std::string longDirectory = NativePath("/" + std::string(250, 'd'));
-    EXPECT_EQ(Install(longDirectory), ERR_CONDUIT_DLL_NOT_FOUND);
-    EXPECT_THAT(CallsStartingWith({"exists", "load"}), IsEmpty());
+    for (size_t length : {243u, 244u}) {
+        SetUpHotSyncScene();
+        const std::string directory = NativePath("/" + std::string(length - 1, 'd'));
+        const std::string dllPath = directory + PATH_SEPARATOR + "TarnvaleSync.dll";
+        Fake().existingPaths.insert(dllPath);
+        const bool fits = length == 243;
+        EXPECT_EQ(Install(directory), fits ? 0 : ERR_CONDUIT_DLL_NOT_FOUND) << length;
+        EXPECT_EQ(CountCalls("exists " + dllPath), fits ? 2u : 0u) << length;
+        EXPECT_EQ(CountCalls("CmSetCreatorName(Qzvk, " + dllPath + ")"), fits ? 1u : 0u) << length;
+    }
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <climits>
 
 #include "hotsync_scene.h"
 #include "hotsync/hotsync_directory.h"
 #include "hotsync/library_loading.h"
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
@@ -16,36 +17,36 @@ class GetHotSyncDirectoryTest : public HotSyncSceneTest {
 protected:
     OutcomeCode Query()
     {
-        length = PATH_TEXT_LENGTH;
-        return GetHotSyncDirectory(ConduitManagerLibrary{FakeHandleOf(INSTALLER_CONDMGR)}, directory,
-                                   length)
-            .code;
+        return GetHotSyncDirectory(ConduitManagerLibrary{FakeHandleOf(INSTALLER_CONDMGR)}, directory).code;
     }
     PathText directory;
-    int32_t length = 0;
 };
 
-struct ExecPathCase {
-    const char *execPath;
-    const char *directory;
-};
-
-TEST_F(GetHotSyncDirectoryTest, CutsOnlyALowerCaseExePathAtItsLastSeparator)
+TEST_F(GetHotSyncDirectoryTest, CutsOnlyALowerCaseExePathAtTheLastSeparatorBeforeTheReportedLength)
 {
-    const ExecPathCase cases[] = {
-        {"/hotsync/HotSync.exe", "/hotsync"},
-        {"/tools.exe.d/hotsync/HotSync.exe", "/tools.exe.d/hotsync"},
-        {"/hotsync/HOTSYNC.EXE", "/hotsync/HOTSYNC.EXE"},
-        {"HotSync.exe", "HotSync.exe"},
-        {"/hotsync/bin", "/hotsync/bin"},
+    constexpr int32_t OWN = INT32_MIN; // the path's own length
+    struct Case {
+        const char *execPath;
+        int32_t reportedLength;
+        const char *directory;
+    } cases[] = {
+        {"/hotsync/HotSync.exe", OWN, "/hotsync"},
+        {"/tools.exe.d/hotsync/HotSync.exe", OWN, "/tools.exe.d/hotsync"},
+        {"/hotsync/HOTSYNC.EXE", OWN, "/hotsync/HOTSYNC.EXE"},
+        {"HotSync.exe", OWN, "HotSync.exe"},
+        {"/hotsync/bin", OWN, "/hotsync/bin"},
+        {"/hotsync/sub/HotSync.exe", 8, "/hotsync"},
+        {"hotsync.exe", -7, "hotsync.exe"},
     };
-    for (const ExecPathCase &example : cases) {
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
         Fake().conduitManager.execPath = NativePath(example.execPath);
+        Fake().conduitManager.reportsOwnLength = example.reportedLength != OWN;
+        Fake().conduitManager.reportedLength = example.reportedLength;
         ASSERT_EQ(Query(), 0) << example.execPath;
         EXPECT_EQ(std::string(directory), NativePath(example.directory)) << example.execPath;
-        EXPECT_EQ(length, static_cast<int32_t>(std::strlen(example.directory))) << example.execPath;
+        EXPECT_THAT(CallsStartingWith({"Cm"}), ElementsAre("CmGetHotSyncExecPath(260)")) << example.execPath;
     }
-    EXPECT_EQ(CountCalls("CmGetHotSyncExecPath(260)"), std::size(cases));
 }
 
 TEST_F(GetHotSyncDirectoryTest, MissingEntryPointOrFailureCodeIsReturned)
@@ -64,42 +65,52 @@ TEST_F(GetHotSyncDirectoryTest, UnterminatedAnswerWithAHugeLengthStaysInsideTheB
     Fake().conduitManager.reportedLength = 5000;
     ASSERT_EQ(Query(), 0);
     EXPECT_EQ(std::string(directory), NativePath(folder));
-    EXPECT_EQ(length, 99);
 }
 
-TEST_F(GetHotSyncDirectoryTest, ScanStartsAtTheReportedLengthClampedAtZero)
+// A library that fills all 261 bytes, ignoring the length it was given: the
+// last byte is the terminator's, so the ".exe" it wrote there is not seen.
+TEST_F(GetHotSyncDirectoryTest, AnAnswerFillingTheWholeBufferIsCutAt260)
 {
-    Fake().conduitManager.execPath = NativePath("/hotsync/sub/HotSync.exe");
-    Fake().conduitManager.reportsOwnLength = true;
-    Fake().conduitManager.reportedLength = 8;
+    const std::string written = NativePath("/hotsync/" + std::string(261 - 9 - 4, 'x') + ".exe");
+    ASSERT_EQ(written.size(), 261u);
+    Fake().conduitManager.execPath = written;
+    Fake().conduitManager.writesTerminator = false;
+    Fake().conduitManager.ignoresLength = true;
     ASSERT_EQ(Query(), 0);
-    EXPECT_EQ(std::string(directory), NativePath("/hotsync"));
-
-    Fake().conduitManager.execPath = "hotsync.exe";
-    Fake().conduitManager.reportedLength = -7;
-    ASSERT_EQ(Query(), 0);
-    EXPECT_EQ(std::string(directory), "hotsync.exe");
+    EXPECT_EQ(std::string(directory), written.substr(0, 260));
 }
 
 using LoadConduitManagerTest = HotSyncSceneTest;
 
-TEST_F(LoadConduitManagerTest, PrefersTheHotSyncCopyAndReleasesTheInstallers)
+TEST_F(LoadConduitManagerTest, ChoosesTheHotSyncCopyWhenThereIsOne)
 {
-    Fake().libraryFiles[HOTSYNC_CONDMGR] = FakeLibraryKind::ConduitManager;
-    ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library).code, 0);
-    EXPECT_EQ(library.handle, FakeHandleOf(HOTSYNC_CONDMGR));
-    EXPECT_THAT(CallsStartingWith({"load", "release"}),
-                ElementsAre("load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR, "release " + INSTALLER_CONDMGR));
-    EXPECT_EQ(Fake().references[INSTALLER_CONDMGR], 0);
-}
-
-TEST_F(LoadConduitManagerTest, KeepsTheInstallersCopyWhenHotSyncHasNone)
-{
-    ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library).code, 0);
-    EXPECT_EQ(library.handle, FakeHandleOf(INSTALLER_CONDMGR));
-    EXPECT_THAT(CallsStartingWith({"release"}), IsEmpty());
+    struct Case {
+        const char *what;
+        const char *execPath;
+        bool hotSyncCopy;
+        std::string chosen;
+        std::vector<std::string> loads;
+    } cases[] = {
+        {"HotSync's own copy; the installer's is released", "/hotsync/HotSync.exe", true, HOTSYNC_CONDMGR,
+         {"load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR, "release " + INSTALLER_CONDMGR}},
+        {"no copy in the HotSync directory", "/hotsync/HotSync.exe", false, INSTALLER_CONDMGR,
+         {"load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR}},
+        {"capital extension: the whole path taken as a directory", "/hotsync/HOTSYNC.EXE", true, INSTALLER_CONDMGR,
+         {"load " + INSTALLER_CONDMGR, "load " + NativePath("/hotsync/HOTSYNC.EXE/CondMgr.dll")}},
+        {"HotSync directory too long to join", nullptr, true, INSTALLER_CONDMGR, {"load " + INSTALLER_CONDMGR}},
+    };
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
+        Fake().conduitManager.execPath = example.execPath != nullptr
+                                             ? NativePath(example.execPath)
+                                             : NativePath("/" + std::string(250, 'h') + "/HotSync.exe");
+        if (example.hotSyncCopy)
+            Fake().libraryFiles[HOTSYNC_CONDMGR] = FakeLibraryKind::ConduitManager;
+        ConduitManagerLibrary library;
+        ASSERT_EQ(LoadConduitManager(library).code, 0) << example.what;
+        EXPECT_EQ(library.handle, FakeHandleOf(example.chosen)) << example.what;
+        EXPECT_THAT(CallsStartingWith({"load", "release"}), ElementsAreArray(example.loads)) << example.what;
+    }
 }
 
 TEST_F(LoadConduitManagerTest, SameDirectoryKeepsTheOneLibraryLoaded)
@@ -111,15 +122,6 @@ TEST_F(LoadConduitManagerTest, SameDirectoryKeepsTheOneLibraryLoaded)
     EXPECT_EQ(Fake().references[INSTALLER_CONDMGR], 1);
 }
 
-TEST_F(LoadConduitManagerTest, CapitalExtensionIsTakenAsADirectory)
-{
-    Fake().conduitManager.execPath = NativePath("/hotsync/HOTSYNC.EXE");
-    ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library).code, 0);
-    EXPECT_THAT(CallsStartingWith({"load"}),
-                ElementsAre("load " + INSTALLER_CONDMGR, "load " + NativePath("/hotsync/HOTSYNC.EXE/CondMgr.dll")));
-}
-
 TEST_F(LoadConduitManagerTest, FailuresBeforeAnyChoice)
 {
     struct Case {
@@ -129,63 +131,109 @@ TEST_F(LoadConduitManagerTest, FailuresBeforeAnyChoice)
     } cases[] = {
         {"no installer copy", [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); }, ERR_CONDMGR_NOT_INCLUDED},
         {"unreadable current directory", [] { Fake().currentDirectoryReadable = false; }, ERR_CONDMGR_NOT_INCLUDED},
-        {"current directory too long to join",
-         [] { Fake().currentDirectory = NativePath("/" + std::string(250, 'c')); }, ERR_CONDMGR_NOT_INCLUDED},
         {"no exec path query", [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); }, ERR_CONDMGR_INVALID},
         {"exec path query fails", [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1010; }, -1010},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
         example.arrange();
-        ConduitManagerLibrary library{reinterpret_cast<LibraryHandle>(1)};
+        ConduitManagerLibrary library;
         EXPECT_EQ(LoadConduitManager(library).code, example.expected) << example.what;
-        EXPECT_EQ(library.handle, nullptr) << example.what;
         EXPECT_THAT(CallsStartingWith({"load " + HOTSYNC_DIR}), IsEmpty()) << example.what;
     }
 }
 
-TEST_F(LoadConduitManagerTest, HotSyncDirectoryTooLongToJoinCountsAsNoCopy)
+// The current directory, a separator and "CondMgr.dll" fit in 260
+// characters up to a directory of 248.
+TEST_F(LoadConduitManagerTest, TheInstallersCopyIsFoundUpTo260Characters)
 {
-    const std::string longDirectory = NativePath("/" + std::string(250, 'h'));
-    Fake().conduitManager.execPath = longDirectory + NativePath("/HotSync.exe");
-    ConduitManagerLibrary library;
-    ASSERT_EQ(LoadConduitManager(library).code, 0);
-    EXPECT_EQ(library.handle, FakeHandleOf(INSTALLER_CONDMGR));
-    EXPECT_THAT(CallsStartingWith({"load"}), ElementsAre("load " + INSTALLER_CONDMGR));
+    for (size_t length : {248u, 249u}) {
+        SetUpHotSyncScene();
+        const std::string current = NativePath("/" + std::string(length - 1, 'c'));
+        const std::string installerCopy = current + PATH_SEPARATOR + "CondMgr.dll";
+        Fake().currentDirectory = current;
+        Fake().libraryFiles[installerCopy] = FakeLibraryKind::ConduitManager;
+        ConduitManagerLibrary library;
+        const bool fits = length == 248;
+        EXPECT_EQ(LoadConduitManager(library).code, fits ? 0 : ERR_CONDMGR_NOT_INCLUDED) << length;
+        EXPECT_EQ(CountCalls("load " + installerCopy), fits ? 1u : 0u) << length;
+    }
 }
 
-using LoadHotSyncApiTest = HotSyncSceneTest;
+class FindHotSyncApiTest : public HotSyncSceneTest {
+protected:
+    Outcome Find() { return FindHotSyncApi(ConduitManagerLibrary{FakeHandleOf(INSTALLER_CONDMGR)}, library); }
+    HotSyncApiLibrary library{nullptr};
+};
 
-TEST_F(LoadHotSyncApiTest, LooksInTheHotSyncDirectoryThenTheCurrentOne)
+TEST_F(FindHotSyncApiTest, LooksInTheHotSyncDirectoryThenTheCurrentOne)
 {
-    HotSyncApiLibrary library;
-    ASSERT_EQ(LoadHotSyncApi(library, HOTSYNC_DIR.c_str()), 0);
-    EXPECT_EQ(library.handle, FakeHandleOf(HOTSYNC_HSAPI));
-
-    Fake().libraryFiles.erase(HOTSYNC_HSAPI);
-    Fake().libraryFiles[INSTALLER_HSAPI] = FakeLibraryKind::HotSyncApi;
-    Fake().calls.clear();
-    ASSERT_EQ(LoadHotSyncApi(library, HOTSYNC_DIR.c_str()), 0);
-    EXPECT_EQ(library.handle, FakeHandleOf(INSTALLER_HSAPI));
-    EXPECT_THAT(CallsStartingWith({"load"}),
-                ElementsAre("load " + HOTSYNC_HSAPI, "load " + INSTALLER_HSAPI));
+    struct Case {
+        const char *what;
+        bool inHotSync;
+        bool inInstaller;
+        const char *execPath;
+        Outcome expected;
+        std::string chosen;
+        std::vector<std::string> loads;
+    } cases[] = {
+        {"HotSync directory", true, true, "/hotsync/HotSync.exe", ToolOutcome(0), HOTSYNC_HSAPI,
+         {"load " + HOTSYNC_HSAPI}},
+        {"current directory", false, true, "/hotsync/HotSync.exe", ToolOutcome(0), INSTALLER_HSAPI,
+         {"load " + HOTSYNC_HSAPI, "load " + INSTALLER_HSAPI}},
+        {"HotSync directory too long to join", true, true, nullptr, ToolOutcome(0), INSTALLER_HSAPI,
+         {"load " + INSTALLER_HSAPI}},
+        {"nowhere", false, false, "/hotsync/HotSync.exe", ToolOutcome(ERR_HSAPI_NOT_FOUND), "",
+         {"load " + HOTSYNC_HSAPI, "load " + INSTALLER_HSAPI}},
+    };
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
+        Fake().conduitManager.execPath = example.execPath != nullptr
+                                             ? NativePath(example.execPath)
+                                             : NativePath("/" + std::string(255, 'h') + "/HotSync.exe");
+        if (!example.inHotSync)
+            Fake().libraryFiles.erase(HOTSYNC_HSAPI);
+        if (example.inInstaller)
+            Fake().libraryFiles[INSTALLER_HSAPI] = FakeLibraryKind::HotSyncApi;
+        const Outcome outcome = Find();
+        EXPECT_EQ(outcome.code, example.expected.code) << example.what;
+        EXPECT_EQ(outcome.source, example.expected.source) << example.what;
+        if (!example.chosen.empty()) {
+            EXPECT_EQ(library.handle, FakeHandleOf(example.chosen)) << example.what;
+        }
+        EXPECT_THAT(CallsStartingWith({"load"}), ElementsAreArray(example.loads)) << example.what;
+    }
 }
 
-TEST_F(LoadHotSyncApiTest, FoundNowhereIsNotFound)
+// The chosen CondMgr.dll is asked again, and its answer is the one that
+// counts, even where it differs from the installer's copy's.
+TEST_F(FindHotSyncApiTest, TheChosenCopysAnswerDecides)
 {
-    Fake().libraryFiles.erase(HOTSYNC_HSAPI);
-    HotSyncApiLibrary library;
-    EXPECT_EQ(LoadHotSyncApi(library, HOTSYNC_DIR.c_str()), ERR_HSAPI_NOT_FOUND);
-    EXPECT_EQ(library.handle, nullptr);
+    Fake().libraryFiles[HOTSYNC_CONDMGR] = FakeLibraryKind::ConduitManager;
+    const std::string elsewhere = NativePath("/elsewhere/HsApi.dll");
+    Fake().libraryFiles[elsewhere] = FakeLibraryKind::HotSyncApi;
+    Fake().beforeAnswer = [](const std::string &entryPoint) {
+        if (entryPoint == "CmGetHotSyncExecPath" && CountCalls("CmGetHotSyncExecPath(260)") == 2)
+            Fake().conduitManager.execPath = NativePath("/elsewhere/HotSync.exe");
+    };
+    ConduitManagerLibrary conduitManager;
+    ASSERT_EQ(LoadConduitManager(conduitManager).code, 0);
+    ASSERT_EQ(FindHotSyncApi(conduitManager, library).code, 0);
+    EXPECT_EQ(library.handle, FakeHandleOf(elsewhere));
 }
 
-TEST_F(LoadHotSyncApiTest, HotSyncDirectoryTooLongToJoinIsSkipped)
+TEST_F(FindHotSyncApiTest, TheChosenCopysFailureIsTheHotSyncPathQuerys)
 {
-    Fake().libraryFiles[INSTALLER_HSAPI] = FakeLibraryKind::HotSyncApi;
-    const std::string longDirectory = NativePath("/" + std::string(255, 'h'));
-    HotSyncApiLibrary library;
-    ASSERT_EQ(LoadHotSyncApi(library, longDirectory.c_str()), 0);
-    EXPECT_THAT(CallsStartingWith({"load"}), ElementsAre("load " + INSTALLER_HSAPI));
+    Fake().beforeAnswer = [](const std::string &entryPoint) {
+        if (entryPoint == "CmGetHotSyncExecPath" && CountCalls("CmGetHotSyncExecPath(260)") == 2)
+            Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1006;
+    };
+    ConduitManagerLibrary conduitManager;
+    ASSERT_EQ(LoadConduitManager(conduitManager).code, 0);
+    const Outcome outcome = FindHotSyncApi(conduitManager, library);
+    EXPECT_EQ(outcome.code, -1006);
+    EXPECT_EQ(outcome.source, OutcomeSource::HotSyncPathQuery);
+    EXPECT_THAT(CallsStartingWith({"load " + HOTSYNC_HSAPI, "load " + INSTALLER_HSAPI}), IsEmpty());
 }
 
 } // namespace

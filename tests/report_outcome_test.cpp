@@ -44,7 +44,7 @@ const CodeAndMessage KNOWN_CODES[] = {
 std::string MessageShownFor(OutcomeCode code)
 {
     ResetFake();
-    ReportOutcome(code);
+    ReportOutcome(RunMode::Install, code, FailureNotice::WarningBox);
     return Fake().boxes.size() == 1 ? Fake().boxes[0].text : "(" + std::to_string(Fake().boxes.size()) + " boxes)";
 }
 
@@ -60,35 +60,41 @@ TEST(OutcomeMessage, CodesOutsideTheTableAreUnknown)
         EXPECT_EQ(MessageShownFor(code), "Unknown error occurred!\n") << "code " << code;
 }
 
-TEST(ReportOutcome, SuccessShowsNoBox)
+// Success is the mode's line and nothing else; a failure is one warning box,
+// owned by the focused window if there is one, or one line on standard error.
+TEST(ReportOutcome, WritesTheSuccessLineOrTheFailureTheChosenWay)
 {
-    ResetFake();
-    ReportOutcome(0);
-    EXPECT_TRUE(Fake().boxes.empty());
-}
-
-TEST(ReportOutcome, FailureShowsOneWarningBoxOwnedByTheFocusedWindow)
-{
-    ResetFake();
     int focused = 0;
-    Fake().focusedWindow = &focused;
-    ReportOutcome(-1204);
-    ASSERT_EQ(Fake().boxes.size(), 1u);
-    const FakeBox &box = Fake().boxes[0];
-    EXPECT_EQ(box.owner, &focused);
-    EXPECT_EQ(box.text, "Error: conduit dll not found!\n");
-    EXPECT_EQ(box.caption, "ZevaRiva.dll");
-    EXPECT_EQ(box.style, 0x30u);
-}
-
-TEST(ReportOutcome, BoxWithoutFocusHasNoOwnerAndKeepsItsCaption)
-{
-    ResetFake();
-    ReportOutcome(7);
-    ASSERT_EQ(Fake().boxes.size(), 1u);
-    EXPECT_EQ(Fake().boxes[0].owner, nullptr);
-    EXPECT_EQ(Fake().boxes[0].text, "Unknown error occurred!\n");
-    EXPECT_EQ(Fake().boxes[0].caption, "ZevaRiva.dll");
+    struct Case {
+        const char *what;
+        RunMode mode;
+        OutcomeCode code;
+        FailureNotice notice;
+        WindowHandle focus;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"installed", RunMode::Install, 0, FailureNotice::WarningBox, nullptr,
+         {"stdout Conduit Tarnvale installed sucessfully\n"}},
+        {"uninstalled, silently", RunMode::Uninstall, 0, FailureNotice::StandardError, nullptr,
+         {"stdout Conduit Tarnvale uninstalled\n"}},
+        {"box owned by the focus", RunMode::Install, -1204, FailureNotice::WarningBox, &focused,
+         {"box Error: conduit dll not found!\n"}},
+        {"box without an owner", RunMode::Uninstall, 7, FailureNotice::WarningBox, nullptr,
+         {"box Unknown error occurred!\n"}},
+        {"standard error", RunMode::Uninstall, -1205, FailureNotice::StandardError, &focused,
+         {"stderr Error: HotSync in progress!\n"}},
+    };
+    for (const Case &example : cases) {
+        ResetFake();
+        Fake().focusedWindow = example.focus;
+        ReportOutcome(example.mode, example.code, example.notice);
+        EXPECT_EQ(Fake().calls, example.calls) << example.what;
+        for (const FakeBox &box : Fake().boxes) {
+            EXPECT_EQ(box.owner, example.focus) << example.what;
+            EXPECT_EQ(box.caption, "ZevaRiva.dll") << example.what;
+            EXPECT_EQ(box.style, 0x30u) << example.what;
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/run_tarnset.h"
+#include "hotsync/hotsync_interface.h"
 #include "hotsync_scene.h"
 
 using ::testing::ElementsAre;
@@ -76,40 +77,11 @@ TEST_F(RunTarnsetTest, InstallRemovesTheOldRegistrationThenPrintsOneLine)
     EXPECT_THAT(Fake().boxes, IsEmpty());
 }
 
-TEST_F(RunTarnsetTest, FailuresShowOneBoxPrintNothingAndExitWithOne)
-{
-    struct Case {
-        const char *what;
-        std::string argument;
-        void (*arrange)();
-        const char *box;
-        bool installTried;
-    } cases[] = {
-        {"install without CondMgr.dll", CONDUIT_DIR, [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
-         "Error: CondMgr.dll not included with installer!\n", false},
-        {"install with a failing setter", CONDUIT_DIR,
-         [] { Fake().conduitManager.results["CmSetCreatorRemote"] = -1008; },
-         "Error: Conduit Manager, unable to set conduit value!\n", true},
-        {"removal fails in install mode", CONDUIT_DIR,
-         [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = -1002; },
-         "Error: Conduit Manager, unable to delete conduit!\n", false},
-    };
-    for (const Case &example : cases) {
-        SetUpHotSyncScene();
-        example.arrange();
-        RunResult result = RunTool({example.argument});
-        EXPECT_EQ(result.exitStatus, 1) << example.what;
-        EXPECT_EQ(result.output, "") << example.what;
-        EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
-        // No install after a failed removal.
-        EXPECT_EQ(CallsStartingWith({"CmInstall"}).empty(), !example.installTried) << example.what;
-    }
-}
-
-// The exit status tells an installer what to do next: wait (2), go on without
-// a HotSync Manager (3), or stop (1). It follows where a failure arose, not
-// its number alone: a library may answer one of the tool's own numbers.
-TEST_F(RunTarnsetTest, ExitStatusFollowsWhereTheFailureArose)
+// A failure shows one box and prints nothing. The exit status tells an
+// installer what to do next: wait (2), go on without a HotSync Manager (3),
+// or stop (1). It follows where a failure arose, not its number alone: a
+// library may answer one of the tool's own numbers.
+TEST_F(RunTarnsetTest, FailuresShowOneBoxAndExitByWhereTheyArose)
 {
     struct Case {
         const char *what;
@@ -117,33 +89,42 @@ TEST_F(RunTarnsetTest, ExitStatusFollowsWhereTheFailureArose)
         void (*arrange)();
         int exitStatus;
         const char *box;
+        bool installTried;
     } cases[] = {
-        {"synchronising", "/u", [] { Fake().hotSync.syncStatusWord = 1; }, 2, "Error: HotSync in progress!\n"},
+        {"install without CondMgr.dll", CONDUIT_DIR, [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); }, 1,
+         "Error: CondMgr.dll not included with installer!\n", false},
+        {"install with a failing setter", CONDUIT_DIR,
+         [] { Fake().conduitManager.results["CmSetCreatorRemote"] = -1008; }, 1,
+         "Error: Conduit Manager, unable to set conduit value!\n", true},
+        {"removal fails in install mode: no install", CONDUIT_DIR,
+         [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = -1002; }, 1,
+         "Error: Conduit Manager, unable to delete conduit!\n", false},
+        {"synchronising", "/u", [] { Fake().hotSync.syncStatusWord = 1; }, 2, "Error: HotSync in progress!\n", false},
         {"synchronising, install", CONDUIT_DIR, [] { Fake().hotSync.syncStatusWord = 1; }, 2,
-         "Error: HotSync in progress!\n"},
+         "Error: HotSync in progress!\n", false},
         {"HotSync path query fails", "/u", [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1006; }, 3,
-         "Error: Conduit Manager, unable to access registry!\n"},
+         "Error: Conduit Manager, unable to access registry!\n", false},
         {"HotSync path query answers a number of the tool's", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = ERR_HOTSYNC_IN_PROGRESS; }, 3,
-         "Error: HotSync in progress!\n"},
+         "Error: HotSync in progress!\n", false},
         {"HotSync path query answers \"not registered\": nothing was removed", "/u",
          [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = ERR_CM_NOT_INSTALLED; }, 3,
-         "Error: Conduit Manager, conduit not previously installed!\n"},
+         "Error: Conduit Manager, conduit not previously installed!\n", false},
         {"HotSync path query answers a positive code", "/u",
-         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = 7; }, 3, "Unknown error occurred!\n"},
+         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = 7; }, 3, "Unknown error occurred!\n", false},
         {"HsApi.dll nowhere", "/u", [] { Fake().libraryFiles.erase(HOTSYNC_HSAPI); }, 3,
-         "Error: HSAPI.dll not found!\n"},
+         "Error: HSAPI.dll not found!\n", false},
         {"no HotSync path query in CondMgr.dll", "/u", [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); },
-         1, "Error: invalid CondMgr.dll!\n"},
+         1, "Error: invalid CondMgr.dll!\n", false},
         {"removal answers the tool's busy number", "/u",
          [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = ERR_HOTSYNC_IN_PROGRESS; }, 1,
-         "Error: HotSync in progress!\n"},
+         "Error: HotSync in progress!\n", false},
         {"setter answers the tool's HsApi number", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmSetCreatorFile"] = ERR_HSAPI_NOT_FOUND; }, 1,
-         "Error: HSAPI.dll not found!\n"},
-        {"setter answers the tool's busy number", CONDUIT_DIR,
+         "Error: HSAPI.dll not found!\n", true},
+        {"installation answers the tool's busy number", CONDUIT_DIR,
          [] { Fake().conduitManager.results["CmInstallCreator"] = ERR_HOTSYNC_IN_PROGRESS; }, 1,
-         "Error: HotSync in progress!\n"},
+         "Error: HotSync in progress!\n", true},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
@@ -152,6 +133,43 @@ TEST_F(RunTarnsetTest, ExitStatusFollowsWhereTheFailureArose)
         EXPECT_EQ(result.exitStatus, example.exitStatus) << example.what;
         EXPECT_EQ(result.output, "") << example.what;
         EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
+        EXPECT_EQ(CallsStartingWith({"CmInstall"}).empty(), !example.installTried) << example.what;
+    }
+}
+
+// Each operation loads the libraries and closes the manager for itself, so
+// the world may change between them; the earlier registration is gone then,
+// and a later run restores it.
+TEST_F(RunTarnsetTest, ChangesBetweenTheRemovalAndTheInstallationAreSeen)
+{
+    struct Case {
+        const char *what;
+        void (*change)();
+        int exitStatus;
+        const char *box;
+    } cases[] = {
+        {"the conduit DLL disappears", [] { Fake().existingPaths.clear(); }, 1, "Error: conduit dll not found!\n"},
+        {"a synchronisation starts", [] { Fake().hotSync.syncStatusWord = HS_SYNC_IN_PROGRESS; }, 2,
+         "Error: HotSync in progress!\n"},
+        {"the HotSync Manager is uninstalled",
+         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = ERR_CM_REGISTRY_ACCESS; }, 3,
+         "Error: Conduit Manager, unable to access registry!\n"},
+    };
+    for (const Case &example : cases) {
+        SetUpHotSyncScene();
+        static void (*change)() = nullptr;
+        change = example.change;
+        Fake().beforeAnswer = [](const std::string &entryPoint) {
+            if (entryPoint == "CmRemoveConduitByCreatorID")
+                change();
+        };
+        RunResult result = RunTool({CONDUIT_DIR});
+        EXPECT_EQ(result.exitStatus, example.exitStatus) << example.what;
+        EXPECT_EQ(result.output, "") << example.what;
+        EXPECT_THAT(BoxTexts(), ElementsAre(example.box)) << example.what;
+        EXPECT_EQ(CountCalls("CmRemoveConduitByCreatorID(Qzvk)"), 1u) << example.what;
+        EXPECT_THAT(CallsStartingWith({"CmInstall", "CmSet"}), IsEmpty()) << example.what;
+        EXPECT_TRUE(Fake().hotSync.running) << example.what;
     }
 }
 
@@ -192,7 +210,6 @@ TEST_F(RunTarnsetTest, MissingDllLeavesTheRegistrationAndTheManagerAlone)
         EXPECT_EQ(result.output, "") << argument;
         EXPECT_THAT(BoxTexts(), ElementsAre("Error: conduit dll not found!\n")) << argument;
         EXPECT_THAT(CallsStartingWith({"load", "Cm", "Hs"}), IsEmpty()) << argument;
-        EXPECT_TRUE(Fake().hotSync.running) << argument;
     }
 }
 

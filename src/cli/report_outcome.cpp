@@ -1,8 +1,23 @@
 #include "cli/report_outcome.h"
 
+#include "cli/tarnvale_conduit.h"
+#include "hotsync/hotsync_interface.h"
 #include "platform/operating_system.h"
+#include "registration/conduit_dll.h"
 
 namespace {
+
+// The caption these boxes have always had, though the tool is an exe: users'
+// reports and installer authors' notes know them by it.
+constexpr const char WARNING_BOX_CAPTION[] = "ZevaRiva.dll";
+// MB_OK | MB_ICONEXCLAMATION
+constexpr uint32_t WARNING_BOX_STYLE = 0x30;
+
+// "Conduit %s uninstalled\n" and "Conduit %s installed sucessfully\n" for the
+// conduit's name, made whole at compile time: MinGW's printf would bring its
+// floating-point formatter into the exe. "sucessfully" is the system's own text.
+constexpr const char UNINSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " uninstalled\n";
+constexpr const char INSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " installed sucessfully\n";
 
 constexpr OutcomeCode FIRST_CONDUIT_MANAGER_CODE = ERR_CM_UNKNOWN;
 constexpr const char *CONDUIT_MANAGER_MESSAGES[] = {
@@ -56,13 +71,12 @@ const char *OutcomeMessage(OutcomeCode code)
 
 } // namespace
 
-void ReportOutcome(OutcomeCode code, FailureNotice notice)
+void ReportOutcome(RunMode mode, OutcomeCode code, FailureNotice notice)
 {
     if (code == OUTCOME_SUCCESS)
-        return;
-    if (notice == FailureNotice::StandardError) {
+        WriteStandardOutput(mode == RunMode::Install ? INSTALLED_LINE : UNINSTALLED_LINE);
+    else if (notice == FailureNotice::StandardError)
         WriteStandardError(OutcomeMessage(code));
-        return;
-    }
-    ShowMessageBox(FocusedWindow(), OutcomeMessage(code), WARNING_BOX_CAPTION, WARNING_BOX_STYLE);
+    else
+        ShowMessageBox(FocusedWindow(), OutcomeMessage(code), WARNING_BOX_CAPTION, WARNING_BOX_STYLE);
 }

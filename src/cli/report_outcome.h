@@ -1,15 +1,14 @@
-// Telling the user how a run ended.
+// Telling the user how a run ended: the one place that writes a result.
 #pragma once
 
 #include "hotsync/outcome_code.h"
 
-constexpr const char WARNING_BOX_CAPTION[] = "ZevaRiva.dll";
-// MB_OK | MB_ICONEXCLAMATION
-constexpr uint32_t WARNING_BOX_STYLE = 0x30;
+enum class RunMode { Install, Uninstall };
 
 // How a failure reaches the user: a box for someone at the screen, or standard
 // error for an unattended run, where nobody could dismiss a box.
 enum class FailureNotice { WarningBox, StandardError };
 
-// Tells the code's message the chosen way; nothing for success.
-void ReportOutcome(OutcomeCode code, FailureNotice notice = FailureNotice::WarningBox);
+// The mode's success line on standard output, or the failure's message the
+// chosen way.
+void ReportOutcome(RunMode mode, OutcomeCode code, FailureNotice notice);

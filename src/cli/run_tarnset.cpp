@@ -4,6 +4,7 @@
 
 #include "cli/report_outcome.h"
 #include "cli/tarnvale_conduit.h"
+#include "hotsync/hotsync_interface.h"
 #include "platform/operating_system.h"
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
@@ -16,19 +17,23 @@ constexpr const char UNINSTALL_SWITCH[] = "/u";
 constexpr const char SILENT_SWITCH[] = "/s";
 
 struct Invocation {
-    const char *argument;
+    RunMode mode;
+    // The argument as typed, in install mode.
+    const char *conduitDirectory;
     FailureNotice notice;
 };
 
 // False when the arguments are not one argument, or the silent switch and one.
 bool ReadInvocation(int argumentCount, const char *const *argumentVector, Invocation &invocation)
 {
-    if (argumentCount == 3 && std::strcmp(argumentVector[1], SILENT_SWITCH) == 0) {
-        invocation = {argumentVector[2], FailureNotice::StandardError};
-        return true;
-    }
-    invocation = {argumentCount == 2 ? argumentVector[1] : nullptr, FailureNotice::WarningBox};
-    return argumentCount == 2;
+    const bool silent = argumentCount == 3 && std::strcmp(argumentVector[1], SILENT_SWITCH) == 0;
+    if (argumentCount != 2 && !silent)
+        return false;
+    const char *argument = argumentVector[argumentCount - 1];
+    const bool uninstall = std::strcmp(argument, UNINSTALL_SWITCH) == 0;
+    invocation = {uninstall ? RunMode::Uninstall : RunMode::Install, argument,
+                  silent ? FailureNotice::StandardError : FailureNotice::WarningBox};
+    return true;
 }
 
 // The three texts in their order, written at once.
@@ -38,12 +43,6 @@ void PrintUsage()
                         "Usage install:\n  TARNSET <conduit dll dir>\n"
                         "Usage uninstall:\n  TARNSET /u\n");
 }
-
-// "Conduit %s uninstalled\n" and "Conduit %s installed sucessfully\n" for the
-// conduit's name, made whole at compile time: MinGW's printf would bring its
-// floating-point formatter into the exe. "sucessfully" is the system's own text.
-constexpr const char UNINSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " uninstalled\n";
-constexpr const char INSTALLED_LINE[] = "Conduit " TARNVALE_CONDUIT_NAME " installed sucessfully\n";
 
 // A conduit that was never registered counts as removed. Only the removal
 // itself can say so: the same number from the HotSync path query means the
@@ -56,14 +55,6 @@ Outcome RemoveRegistration()
     return neverRegistered ? ToolOutcome(OUTCOME_SUCCESS) : outcome;
 }
 
-Outcome RunUninstall()
-{
-    Outcome outcome = RemoveRegistration();
-    if (outcome.code == OUTCOME_SUCCESS)
-        WriteStandardOutput(UNINSTALLED_LINE);
-    return outcome;
-}
-
 Outcome RunInstall(const char *conduitDirectory)
 {
     // A mistyped directory must not cost the user a working registration.
@@ -71,13 +62,12 @@ Outcome RunInstall(const char *conduitDirectory)
     OutcomeCode code = LocateConduitDll(conduitDirectory, TARNVALE_CONDUIT.dllFileName, dllPath);
     if (code != OUTCOME_SUCCESS)
         return ToolOutcome(code);
+    // Removal and installation each load the libraries and close the
+    // HotSync Manager for themselves; only the outcome passes between them.
     Outcome outcome = RemoveRegistration();
     if (outcome.code != OUTCOME_SUCCESS)
         return outcome;
-    outcome = InstallConduit(TARNVALE_CONDUIT, dllPath);
-    if (outcome.code == OUTCOME_SUCCESS)
-        WriteStandardOutput(INSTALLED_LINE);
-    return outcome;
+    return InstallConduit(TARNVALE_CONDUIT, dllPath);
 }
 
 } // namespace
@@ -89,8 +79,8 @@ int RunTarnset(int argumentCount, const char *const *argumentVector)
         PrintUsage();
         return EXIT_WRONG_ARGUMENTS;
     }
-    const char *argument = invocation.argument;
-    Outcome outcome = std::strcmp(argument, UNINSTALL_SWITCH) == 0 ? RunUninstall() : RunInstall(argument);
-    ReportOutcome(outcome.code, invocation.notice);
+    Outcome outcome =
+        invocation.mode == RunMode::Uninstall ? RemoveRegistration() : RunInstall(invocation.conduitDirectory);
+    ReportOutcome(invocation.mode, outcome.code, invocation.notice);
     return ExitStatusFor(outcome);
 }

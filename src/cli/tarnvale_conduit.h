@@ -3,12 +3,12 @@
 
 #include "registration/conduit_description.h"
 
-// A literal, so that the progress lines are whole texts at compile time.
+// The name in the progress lines: a literal, so that they are whole texts at
+// compile time.
 #define TARNVALE_CONDUIT_NAME "Tarnvale"
 
 constexpr ConduitDescription TARNVALE_CONDUIT{
     "Qzvk",                // creator ID
-    TARNVALE_CONDUIT_NAME, // name
     "TarnvaleSync.dll",    // DLL file
     "Tarnvale",            // directory value
     "TarnvaleData.csv",    // file value

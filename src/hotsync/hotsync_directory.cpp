@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "hotsync/hotsync_interface.h"
 
 namespace {
 
@@ -31,18 +30,18 @@ void CutToDirectory(PathText &path, int32_t reportedLength)
 
 } // namespace
 
-Outcome GetHotSyncDirectory(ConduitManagerLibrary library, PathText &directory, int32_t &length)
+Outcome GetHotSyncDirectory(ConduitManagerLibrary library, PathText &directory)
 {
-    auto getExecPath = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmGetHotSyncExecPath);
+    auto getExecPath = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmGetHotSyncExecPath);
     if (getExecPath == nullptr)
         return ToolOutcome(ERR_CONDMGR_INVALID);
     // The library's answer is not trusted to be terminated or to fit.
     std::memset(directory, 0, sizeof directory);
+    int32_t length = PATH_TEXT_LENGTH;
     OutcomeCode code = getExecPath(directory, &length);
     if (code != OUTCOME_SUCCESS)
         return {code, OutcomeSource::HotSyncPathQuery};
     directory[PATH_TEXT_LENGTH] = '\0';
     CutToDirectory(directory, length);
-    length = static_cast<int32_t>(std::strlen(directory));
     return ToolOutcome(OUTCOME_SUCCESS);
 }

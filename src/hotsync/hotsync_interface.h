@@ -1,13 +1,16 @@
 // CondMgr.dll and HsApi.dll as a caller and an implementer both need them:
-// every entry point with its type, the codes they answer and the values they
-// take. The tool never links them: it takes their types from here and
-// resolves them by name. The simulated libraries, the tests' fake and the
-// fuzz target implement or list them from here too.
+// their file names, every entry point with its type, the codes they answer
+// and the values they take. The tool never links them: it takes their types
+// from here and resolves them by name. The simulated libraries, the tests'
+// fake and the fuzz target implement or list them from here too, so this
+// header needs nothing but the language.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/operating_system.h"
+// The file names the libraries are found under, on every system.
+#define HOTSYNC_CONDUIT_MANAGER_FILE "CondMgr.dll"
+#define HOTSYNC_API_FILE "HsApi.dll"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define HOTSYNC_CALL __stdcall
@@ -52,11 +55,6 @@ constexpr const char *CONDUIT_MANAGER_ENTRY_POINT_NAMES[] = {
 constexpr const char *HOTSYNC_API_ENTRY_POINT_NAMES[] = {HOTSYNC_API_ENTRY_POINTS(HOTSYNC_ENTRY_POINT_NAME)};
 #undef HOTSYNC_ENTRY_POINT_NAME
 
-// The entry point `Name` of a library, typed by its declaration above, or
-// nullptr when the library does not export it.
-#define RESOLVE_HOTSYNC_ENTRY_POINT(library, Name) \
-    reinterpret_cast<decltype(&::Name)>(ResolveEntryPoint((library), #Name))
-
 // What the Conduit Manager's entry points answer: 0, or one of these.
 constexpr int32_t ERR_CM_UNKNOWN = -1000;
 constexpr int32_t ERR_CM_INDEX_OUT_OF_RANGE = -1001;
@@ -80,10 +78,16 @@ constexpr int32_t ERR_CM_NO_LONGER_SUPPORTED = -1017;
 // CmInstallCreator's conduit type for an application conduit.
 constexpr int32_t CM_CONDUIT_TYPE_APPLICATION = 1;
 
-// HsCheckApiStatus answers 0 while the HotSync Manager runs and answers;
-// HsGetSyncStatus answers 0 and leaves HS_SYNC_IDLE while nothing synchronises.
+// HsCheckApiStatus answers HS_OK while the HotSync Manager runs and answers,
+// HS_NOT_RUNNING while it does not; HsGetSyncStatus answers HS_OK and writes
+// HS_SYNC_IDLE or HS_SYNC_IN_PROGRESS while it runs, HS_NOT_RUNNING otherwise.
+// Any entry point answers HS_ERR_UNAVAILABLE when it cannot serve the call.
+// A caller takes every answer but HS_OK as "no".
 constexpr int32_t HS_OK = 0;
+constexpr int32_t HS_NOT_RUNNING = 1;
+constexpr int32_t HS_ERR_UNAVAILABLE = -1;
 constexpr uint32_t HS_SYNC_IDLE = 0;
+constexpr uint32_t HS_SYNC_IN_PROGRESS = 1;
 // HsSetAppStatus's requests; its flags are always 0.
 constexpr int32_t HS_REQUEST_CLOSE = 0;
 constexpr int32_t HS_REQUEST_START = 1;

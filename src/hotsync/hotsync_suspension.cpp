@@ -1,15 +1,24 @@
 #include "hotsync/hotsync_suspension.h"
 
-#include "hotsync/hotsync_interface.h"
-
 namespace {
+
+// Each change of state is awaited for at most this many checks, with a pause
+// after every check that still sees the old state.
+constexpr int HOTSYNC_POLL_LIMIT = 60;
+constexpr uint32_t HOTSYNC_POLL_PAUSE_MS = 500;
 
 // Never trust a status word the library did not write.
 constexpr uint32_t SYNC_STATUS_UNWRITTEN = 0xFFFFFFFFu;
 
+bool IsHotSyncRunning(HotSyncApiLibrary library)
+{
+    auto checkApiStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library, HsCheckApiStatus);
+    return checkApiStatus != nullptr && checkApiStatus() == HS_OK;
+}
+
 void RequestAppStatus(HotSyncApiLibrary library, int32_t request)
 {
-    auto setAppStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsSetAppStatus);
+    auto setAppStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library, HsSetAppStatus);
     if (setAppStatus != nullptr)
         setAppStatus(request, 0);
 }
@@ -24,21 +33,13 @@ void AwaitRunningState(HotSyncApiLibrary library, bool wanted)
     }
 }
 
-} // namespace
-
-bool IsHotSyncRunning(HotSyncApiLibrary library)
-{
-    auto checkApiStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsCheckApiStatus);
-    return checkApiStatus != nullptr && checkApiStatus() == HS_OK;
-}
-
 bool IsSyncInProgress(HotSyncApiLibrary library)
 {
     // Asked again although the bracket has just asked: the manager may have
     // gone meanwhile, and a manager that is gone counts as busy.
     if (!IsHotSyncRunning(library))
         return true;
-    auto getSyncStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, HsGetSyncStatus);
+    auto getSyncStatus = RESOLVE_HOTSYNC_ENTRY_POINT(library, HsGetSyncStatus);
     if (getSyncStatus == nullptr)
         return true;
     uint32_t status = SYNC_STATUS_UNWRITTEN;
@@ -60,6 +61,8 @@ void RestartHotSync(HotSyncApiLibrary library)
     RequestAppStatus(library, HS_REQUEST_START);
     AwaitRunningState(library, true);
 }
+
+} // namespace
 
 OutcomeCode SuspendHotSync(HotSyncApiLibrary library, bool &wasRunning)
 {

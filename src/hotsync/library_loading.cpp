@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr const char CONDUIT_MANAGER_FILE[] = "CondMgr.dll";
-constexpr const char HOTSYNC_API_FILE[] = "HsApi.dll";
-
 // nullptr when the joined path does not fit or the library does not load.
 LibraryHandle LoadLibraryIn(const char *directory, const char *fileName)
 {
@@ -25,21 +22,26 @@ LibraryHandle LoadLibraryInCurrentDirectory(const char *fileName)
     return LoadLibraryIn(currentDirectory, fileName);
 }
 
+LibraryHandle LoadHotSyncApi(const char *hotSyncDirectory)
+{
+    LibraryHandle library = LoadLibraryIn(hotSyncDirectory, HOTSYNC_API_FILE);
+    return library != nullptr ? library : LoadLibraryInCurrentDirectory(HOTSYNC_API_FILE);
+}
+
 } // namespace
 
 Outcome LoadConduitManager(ConduitManagerLibrary &library)
 {
     library.handle = nullptr;
-    ConduitManagerLibrary installerCopy{LoadLibraryInCurrentDirectory(CONDUIT_MANAGER_FILE)};
+    ConduitManagerLibrary installerCopy{LoadLibraryInCurrentDirectory(HOTSYNC_CONDUIT_MANAGER_FILE)};
     if (installerCopy.handle == nullptr)
         return ToolOutcome(ERR_CONDMGR_NOT_INCLUDED);
     PathText hotSyncDirectory;
-    int32_t length = PATH_TEXT_LENGTH;
-    Outcome outcome = GetHotSyncDirectory(installerCopy, hotSyncDirectory, length);
+    Outcome outcome = GetHotSyncDirectory(installerCopy, hotSyncDirectory);
     if (outcome.code != OUTCOME_SUCCESS)
         return outcome;
     // The HotSync Manager's own copy matches the installed HotSync version best.
-    LibraryHandle hotSyncCopy = LoadLibraryIn(hotSyncDirectory, CONDUIT_MANAGER_FILE);
+    LibraryHandle hotSyncCopy = LoadLibraryIn(hotSyncDirectory, HOTSYNC_CONDUIT_MANAGER_FILE);
     if (hotSyncCopy == nullptr) {
         library = installerCopy;
         return outcome;
@@ -49,21 +51,13 @@ Outcome LoadConduitManager(ConduitManagerLibrary &library)
     return outcome;
 }
 
-OutcomeCode LoadHotSyncApi(HotSyncApiLibrary &library, const char *hotSyncDirectory)
-{
-    library.handle = LoadLibraryIn(hotSyncDirectory, HOTSYNC_API_FILE);
-    if (library.handle == nullptr)
-        library.handle = LoadLibraryInCurrentDirectory(HOTSYNC_API_FILE);
-    return library.handle != nullptr ? OUTCOME_SUCCESS : ERR_HSAPI_NOT_FOUND;
-}
-
-Outcome LoadHotSyncApiBeside(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library)
+Outcome FindHotSyncApi(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library)
 {
     library.handle = nullptr;
     PathText hotSyncDirectory;
-    int32_t length = PATH_TEXT_LENGTH;
-    Outcome outcome = GetHotSyncDirectory(conduitManager, hotSyncDirectory, length);
+    Outcome outcome = GetHotSyncDirectory(conduitManager, hotSyncDirectory);
     if (outcome.code != OUTCOME_SUCCESS)
         return outcome;
-    return ToolOutcome(LoadHotSyncApi(library, hotSyncDirectory));
+    library.handle = LoadHotSyncApi(hotSyncDirectory);
+    return ToolOutcome(library.handle != nullptr ? OUTCOME_SUCCESS : ERR_HSAPI_NOT_FOUND);
 }

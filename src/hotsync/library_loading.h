@@ -1,8 +1,7 @@
-// Finding and loading CondMgr.dll and HsApi.dll. Libraries loaded here are
-// kept until the process ends.
+// Finding and loading CondMgr.dll and HsApi.dll. The libraries chosen are
+// kept until the process ends; an installer's copy of CondMgr.dll passed
+// over for the HotSync directory's own is released at once.
 #pragma once
-
-#include <cstdint>
 
 #include "hotsync/hotsync_libraries.h"
 #include "hotsync/outcome_code.h"
@@ -11,10 +10,8 @@
 // directory's copy when there is one.
 Outcome LoadConduitManager(ConduitManagerLibrary &library);
 
-// HsApi.dll from the HotSync directory, else from the current directory.
-OutcomeCode LoadHotSyncApi(HotSyncApiLibrary &library, const char *hotSyncDirectory);
-
-// GetHotSyncDirectory with the chosen Conduit Manager, then LoadHotSyncApi.
-// The path is asked again of the chosen copy: the HotSync directory's own
-// CondMgr.dll may answer otherwise than the installer's.
-Outcome LoadHotSyncApiBeside(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library);
+// Asks the chosen Conduit Manager where the HotSync Manager is, then loads
+// HsApi.dll from there, else from the current directory. The path is asked
+// again of the chosen copy: the HotSync directory's own CondMgr.dll may
+// answer otherwise than the installer's.
+Outcome FindHotSyncApi(ConduitManagerLibrary conduitManager, HotSyncApiLibrary &library);

@@ -7,8 +7,6 @@
 struct ConduitDescription {
     // Four characters, the key of the registration.
     const char *creatorId;
-    // As the user knows it, for messages.
-    const char *name;
     // Joined to the directory it is installed from.
     const char *dllFileName;
     const char *directoryValue;

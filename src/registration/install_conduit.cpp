@@ -1,8 +1,7 @@
 #include "registration/install_conduit.h"
 
-#include "hotsync/hotsync_interface.h"
-#include "hotsync/hotsync_suspension.h"
-#include "hotsync/library_loading.h"
+#include "hotsync/conduit_manager_change.h"
+#include "registration/conduit_dll.h"
 
 namespace {
 
@@ -24,15 +23,15 @@ struct CreatorEntryPoints {
 // would leave a half-made registration behind.
 bool ResolveCreatorEntryPoints(ConduitManagerLibrary library, CreatorEntryPoints &entry)
 {
-    entry.installCreator = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmInstallCreator);
-    entry.setModule = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorModule);
-    entry.setDirectory = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorDirectory);
-    entry.setFile = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorFile);
-    entry.setRemote = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorRemote);
-    entry.setName = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorName);
-    entry.setPriority = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorPriority);
-    entry.setInfo = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorInfo);
-    entry.setIntegrate = RESOLVE_HOTSYNC_ENTRY_POINT(library.handle, CmSetCreatorIntegrate);
+    entry.installCreator = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmInstallCreator);
+    entry.setModule = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorModule);
+    entry.setDirectory = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorDirectory);
+    entry.setFile = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorFile);
+    entry.setRemote = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorRemote);
+    entry.setName = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorName);
+    entry.setPriority = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorPriority);
+    entry.setInfo = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorInfo);
+    entry.setIntegrate = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorIntegrate);
     return entry.installCreator && entry.setModule && entry.setDirectory && entry.setFile &&
            entry.setRemote && entry.setName && entry.setPriority && entry.setInfo && entry.setIntegrate;
 }
@@ -42,6 +41,7 @@ OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDes
                                const char *dllPath)
 {
     const char *creatorId = conduit.creatorId;
+    // The registration's "name" is the path of the conduit's DLL.
     OutcomeCode code = entry.setName(creatorId, dllPath);
     if (code == OUTCOME_SUCCESS)
         code = entry.setDirectory(creatorId, conduit.directoryValue);
@@ -60,35 +60,36 @@ OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDes
     return code;
 }
 
-OutcomeCode RegisterCreator(const CreatorEntryPoints &entry, const ConduitDescription &conduit, const char *dllPath)
+struct Registration {
+    const ConduitDescription &conduit;
+    const char *dllPath;
+    CreatorEntryPoints entry;
+};
+
+bool ResolveRegistration(ConduitManagerLibrary library, void *context)
 {
-    OutcomeCode code = entry.installCreator(conduit.creatorId, CM_CONDUIT_TYPE_APPLICATION);
+    return ResolveCreatorEntryPoints(library, static_cast<Registration *>(context)->entry);
+}
+
+OutcomeCode ApplyRegistration(void *context)
+{
+    const auto &registration = *static_cast<const Registration *>(context);
+    const CreatorEntryPoints &entry = registration.entry;
+    OutcomeCode code = entry.installCreator(registration.conduit.creatorId, CM_CONDUIT_TYPE_APPLICATION);
     if (code != OUTCOME_SUCCESS)
         return code;
-    return StoreConduitValues(entry, conduit, dllPath);
+    return StoreConduitValues(entry, registration.conduit, registration.dllPath);
 }
 
 } // namespace
 
 Outcome InstallConduit(const ConduitDescription &conduit, const char *dllPath)
 {
-    ConduitManagerLibrary conduitManager;
-    Outcome outcome = LoadConduitManager(conduitManager);
-    if (outcome.code != OUTCOME_SUCCESS)
-        return outcome;
-    CreatorEntryPoints entry;
-    if (!ResolveCreatorEntryPoints(conduitManager, entry))
-        return ToolOutcome(ERR_CONDMGR_INVALID);
-    HotSyncApiLibrary hotSyncApi;
-    outcome = LoadHotSyncApiBeside(conduitManager, hotSyncApi);
-    if (outcome.code != OUTCOME_SUCCESS)
-        return outcome;
-
-    bool wasRunning = false;
-    OutcomeCode code = SuspendHotSync(hotSyncApi, wasRunning);
-    if (code != OUTCOME_SUCCESS)
-        return ToolOutcome(code);
-    code = RegisterCreator(entry, conduit, dllPath);
-    ResumeHotSync(hotSyncApi, wasRunning);
-    return {code, OutcomeSource::ConduitManager};
+    // Checked again, although the run checked it before the removal: the
+    // removal may wait a minute for the HotSync Manager, and a DLL that is
+    // gone by now must not be registered.
+    if (!PathEntryExists(dllPath))
+        return ToolOutcome(ERR_CONDUIT_DLL_NOT_FOUND);
+    Registration registration{conduit, dllPath, {}};
+    return ChangeWithHotSyncClosed({ResolveRegistration, ApplyRegistration, &registration});
 }

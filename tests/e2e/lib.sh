@@ -64,8 +64,41 @@ manager_state() {
     sed -n 's/^manager.running=//p' "$HOTSYNC/hotsync-state.txt"
 }
 
+# The journal of library calls, read into JOURNAL. A scene's journal is on,
+# and a journal switched on exists, so a missing one is a failure: nothing
+# was recorded, which does not show that nothing was called.
+read_journal() {
+    [ -e "$HOTSYNC/hotsync-journal.log" ] || fail "no journal of library calls in $HOTSYNC"
+    read_exactly JOURNAL "$HOTSYNC/hotsync-journal.log"
+}
+
+# The journal on standard output; for a check, prefer the expect_journal_*
+# helpers: a failure inside "$(journal)" ends only that substitution.
 journal() {
-    cat "$HOTSYNC/hotsync-journal.log" 2>/dev/null || true
+    read_journal
+    printf '%s' "$JOURNAL"
+}
+
+expect_journal_contains() { # part what
+    read_journal
+    expect_contains "$JOURNAL" "$1" "$2"
+}
+
+expect_journal_lacks() { # part what
+    read_journal
+    expect_not_contains "$JOURNAL" "$1" "$2"
+}
+
+expect_no_library_call() {
+    read_journal
+    expect_eq "$JOURNAL" "" "no library was called"
+}
+
+# The registration tarnset stores, as registration_of shows it, for the
+# conduit DLL's path as it was typed.
+expected_registration() { # name
+    printf '%s\n' type=1 directory=Tarnvale file=TarnvaleData.csv info= integrate=0 module=Tarnvale "name=$1" \
+        priority=2 remote=TarnvaleData
 }
 
 # Reads the state with hotsync-sim over and over until the writer processes

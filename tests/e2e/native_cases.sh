@@ -35,7 +35,7 @@ case_usage() {
     expect_run 255 "$usage" ""
     run_tarnset /u extra
     expect_run 255 "$usage" ""
-    expect_eq "$(journal)" "" "no library was called"
+    expect_no_library_call
 }
 
 case_install_over_earlier_registration() {
@@ -43,17 +43,9 @@ case_install_over_earlier_registration() {
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
     run_tarnset "$INSTALLER"
     expect_run 0 "$INSTALLED_LINE" ""
-    expect_eq "$(registration_of Qzvk)" "type=1
-directory=Tarnvale
-file=TarnvaleData.csv
-info=
-integrate=0
-module=Tarnvale
-name=$INSTALLER/TarnvaleSync.dll
-priority=2
-remote=TarnvaleData" "stored registration"
+    expect_eq "$(registration_of Qzvk)" "$(expected_registration "$INSTALLER/TarnvaleSync.dll")" "stored registration"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
-    expect_contains "$(journal)" 'CmRemoveConduitByCreatorID("Qzvk") = 0' "earlier registration removed"
+    expect_journal_contains 'CmRemoveConduitByCreatorID("Qzvk") = 0' "earlier registration removed"
 }
 
 case_name_is_stored_as_typed() {
@@ -74,29 +66,40 @@ case_uninstall() {
     expect_run 0 "$UNINSTALLED_LINE" ""
 }
 
-case_synchronisation_in_progress() {
-    new_scene
-    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
-    sim set "$HOTSYNC" syncing
-    for argument in /u "$INSTALLER"; do
-        run_tarnset "$argument"
-        expect_run 2 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
-    done
-    expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration untouched"
-    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+EARLIER_REGISTRATION=$'type=1\nname=/old/TarnvaleSync.dll'
+
+expect_manager_untouched() {
+    expect_journal_lacks "HsSetAppStatus" "manager never asked to close or start"
     expect_eq "$(manager_state)" 1 "HotSync Manager left running"
 }
 
-case_silent_runs_report_on_standard_error() {
+# Each line: the setting that makes the HotSync Manager look busy, a
+# synchronisation or a status word never written (a misbehaviour: hence the
+# adversarial_ name, which runs it under memcheck too). Both modes refuse with
+# 2 before they change anything, in a box or, with /s, on standard error.
+case_adversarial_synchronisation_refusals() {
+    local setting argument
+    while read -r -a setting; do
+        new_scene
+        sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+        sim set "$HOTSYNC" "${setting[@]}"
+        for argument in /u "$INSTALLER"; do
+            run_tarnset "$argument"
+            expect_run 2 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
+            run_tarnset /s "$argument"
+            expect_run 2 "" $'Error: HotSync in progress!\n'
+        done
+        expect_eq "$(registration_of Qzvk)" "$EARLIER_REGISTRATION" "registration untouched (${setting[*]})"
+        expect_manager_untouched
+        end_scene
+    done <<'LIST'
+syncing
+sync-status unwritten
+LIST
+}
+
+case_silent_runs_report_success_on_standard_output() {
     new_scene
-    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
-    sim set "$HOTSYNC" syncing
-    run_tarnset /s /u
-    expect_run 2 "" $'Error: HotSync in progress!\n'
-    run_tarnset /s "$INSTALLER"
-    expect_run 2 "" $'Error: HotSync in progress!\n'
-    expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration untouched"
-    sim set "$HOTSYNC" idle
     run_tarnset /s "$INSTALLER"
     expect_run 0 "$INSTALLED_LINE" ""
     run_tarnset /s /u
@@ -108,8 +111,8 @@ case_directory_without_dll_keeps_registration() {
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
     run_tarnset "$WORK/mistyped"
     expect_run 1 "" $'ZevaRiva.dll: Error: conduit dll not found!\n'
-    expect_eq "$(registration_of Qzvk)" $'type=1\nname=/old/TarnvaleSync.dll' "registration kept"
-    expect_eq "$(journal)" "" "no library was called"
+    expect_eq "$(registration_of Qzvk)" "$EARLIER_REGISTRATION" "registration kept"
+    expect_no_library_call
 }
 
 case_condmgr_missing_from_installer() {
@@ -117,17 +120,6 @@ case_condmgr_missing_from_installer() {
     rm "$INSTALLER/CondMgr.dll"
     run_tarnset "$INSTALLER"
     expect_run 1 "" $'ZevaRiva.dll: Error: CondMgr.dll not included with installer!\n'
-}
-
-# Once the HotSync Manager is uninstalled, its Conduit Manager cannot say where
-# it was: exit status 3, in both modes, so that an uninstaller can go on.
-case_hotsync_uninstalled() {
-    new_scene
-    rm -r "$HOTSYNC"
-    for argument in /u "$INSTALLER"; do
-        run_tarnset /s "$argument"
-        expect_run 3 "" $'Error: Conduit Manager, unable to access registry!\n'
-    done
 }
 
 # A library answering one of the tool's own numbers in a registration call
@@ -150,7 +142,7 @@ case_manager_running_or_not() {
     run_tarnset "$INSTALLER"
     expect_run 0 "$INSTALLED_LINE" ""
     expect_eq "$(manager_state)" 0 "a stopped manager stays stopped"
-    expect_not_contains "$(journal)" "HsSetAppStatus" "nothing requested"
+    expect_journal_lacks "HsSetAppStatus" "nothing requested"
 
     sim set "$HOTSYNC" running
     sim set "$HOTSYNC" close-checks 2
@@ -159,7 +151,8 @@ case_manager_running_or_not() {
     expect_run 0 "$UNINSTALLED_LINE" ""
     expect_eq "$(manager_state)" 1 "a running manager is running again"
     local order
-    order=$(journal | grep -o -E 'HsSetAppStatus\([01], 0\)|CmRemoveConduitByCreatorID' | tr '\n' ' ' || true)
+    read_journal
+    order=$(grep -o -E 'HsSetAppStatus\([01], 0\)|CmRemoveConduitByCreatorID' <<<"$JOURNAL" | tr '\n' ' ' || true)
     expect_contains "$order" "HsSetAppStatus(0, 0) CmRemoveConduitByCreatorID HsSetAppStatus(1, 0)" \
         "removal happens while the manager is closed"
 }
@@ -168,14 +161,14 @@ case_hotsync_copy_preferred() {
     new_scene
     run_tarnset "$INSTALLER"
     expect_run 0 "$INSTALLED_LINE" ""
-    expect_contains "$(journal)" "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy answers"
-    expect_contains "$(journal)" "$INSTALLER/CondMgr.dll CmGetHotSyncExecPath" "installer copy asked first"
-    expect_not_contains "$(journal)" "$INSTALLER/CondMgr.dll CmInstallCreator" "installer copy not used"
+    expect_journal_contains "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy answers"
+    expect_journal_contains "$INSTALLER/CondMgr.dll CmGetHotSyncExecPath" "installer copy asked first"
+    expect_journal_lacks "$INSTALLER/CondMgr.dll CmInstallCreator" "installer copy not used"
 
     rm "$HOTSYNC/CondMgr.dll" "$HOTSYNC/hotsync-journal.log"
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
-    expect_contains "$(journal)" "$INSTALLER/CondMgr.dll CmRemoveConduitByCreatorID" "installer copy answers"
+    expect_journal_contains "$INSTALLER/CondMgr.dll CmRemoveConduitByCreatorID" "installer copy answers"
 }
 
 case_hsapi_only_in_installer() {
@@ -183,7 +176,7 @@ case_hsapi_only_in_installer() {
     mv "$HOTSYNC/HsApi.dll" "$INSTALLER/HsApi.dll"
     run_tarnset "$INSTALLER"
     expect_run 0 "$INSTALLED_LINE" ""
-    expect_contains "$(journal)" "$INSTALLER/HsApi.dll HsSetAppStatus(0, 0)" "installer's HsApi.dll used"
+    expect_journal_contains "$INSTALLER/HsApi.dll HsSetAppStatus(0, 0)" "installer's HsApi.dll used"
     rm "$INSTALLER/HsApi.dll"
     run_tarnset /u
     expect_run 3 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
@@ -194,32 +187,65 @@ case_failing_setter() {
     sim fail "$HOTSYNC" CmSetCreatorRemote -1008
     run_tarnset "$INSTALLER"
     expect_run 1 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to set conduit value!\n'
-    expect_eq "$(registration_of Qzvk)" "type=1
-directory=Tarnvale
-file=TarnvaleData.csv
-name=$INSTALLER/TarnvaleSync.dll" "values stored before the failing setter"
+    expect_eq "$(registration_of Qzvk)" \
+        "$(expected_registration "$INSTALLER/TarnvaleSync.dll" | grep -E '^(type|directory|file|name)=')" \
+        "values stored before the failing setter"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 
-case_unreadable_state() {
-    new_scene
-    echo "this is not a state file" >>"$HOTSYNC/hotsync-state.txt"
-    run_tarnset /u
-    expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
-    expect_contains "$(cat "$HOTSYNC/hotsync-state.txt")" "this is not a state file" "state not reset"
+# Each line: how the simulated install is broken (the adversarial_ name runs
+# it under memcheck too). Without a readable state the Conduit Manager cannot
+# say where the HotSync Manager is: exit status 3 in both modes (an
+# uninstaller goes on), and nobody makes up a fresh state. A HotSync folder
+# removed is a HotSync Manager uninstalled.
+case_adversarial_broken_install_is_no_hotsync() {
+    local change argument before
+    while read -r change; do
+        new_scene
+        eval "$change"
+        before=$(od -c "$HOTSYNC/hotsync-state.txt" 2>&1 || true)
+        for argument in /u "$INSTALLER"; do
+            run_tarnset "$argument"
+            expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
+            run_tarnset /s "$argument"
+            expect_run 3 "" $'Error: Conduit Manager, unable to access registry!\n'
+        done
+        expect_eq "$(od -c "$HOTSYNC/hotsync-state.txt" 2>&1 || true)" "$before" "state as it was after: $change"
+        end_scene
+    done <<'LIST'
+rm -r "$HOTSYNC"
+echo "this is not a state file" >>"$HOTSYNC/hotsync-state.txt"
+printf 'manager.running=1\n' >"$HOTSYNC/hotsync-state.txt"
+rm "$HOTSYNC/hotsync-state.txt"
+LIST
+}
+
+# Each line: what happens while the removal runs (a hotsync-sim setting), @,
+# the exit status and the message. The removal has gone through, so the
+# earlier registration is gone; the installation refuses before it loads a
+# library, so nothing is registered and the manager runs as before.
+case_world_changes_while_the_removal_runs() {
+    local setting status message
+    while IFS='@' read -r setting status message; do
+        new_scene
+        sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
+        eval "sim set \"\$HOTSYNC\" $setting"
+        run_tarnset "$INSTALLER"
+        expect_run "$status" "" "ZevaRiva.dll: $message"$'\n'
+        expect_journal_contains 'CmRemoveConduitByCreatorID("Qzvk") = 0' "the removal ran ($setting)"
+        expect_journal_lacks "CmInstallCreator" "nothing registered ($setting)"
+        expect_eq "$(registration_of Qzvk)" "" "earlier registration gone ($setting)"
+        expect_eq "$(manager_state)" 1 "HotSync Manager running again ($setting)"
+        end_scene
+    done <<'LIST'
+delete-on-removal "$INSTALLER/TarnvaleSync.dll"@1@Error: conduit dll not found!
+sync-on-removal@2@Error: HotSync in progress!
+LIST
 }
 
 # Misbehaving libraries. The tool stays inside its buffers (the sanitizers and
 # valgrind watch), refuses or goes on as its outcome rules say, and leaves the
 # HotSync Manager as it found it.
-
-ADVERSARIAL_REGISTRATION="type=1
-name=/old/TarnvaleSync.dll"
-
-expect_manager_untouched() {
-    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close or start"
-    expect_eq "$(manager_state)" 1 "HotSync Manager left running"
-}
 
 # Any executable-path answer that still names the path: the install works.
 case_adversarial_exec_path_answers() {
@@ -230,7 +256,7 @@ case_adversarial_exec_path_answers() {
         run_tarnset "$INSTALLER"
         expect_run 0 "$INSTALLED_LINE" ""
         expect_contains "$(registration_of Qzvk)" "name=$INSTALLER/TarnvaleSync.dll" "registered with $answer"
-        expect_contains "$(journal)" "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy found with $answer"
+        expect_journal_contains "$HOTSYNC/CondMgr.dll CmInstallCreator" "HotSync copy found with $answer"
         expect_eq "$(manager_state)" 1 "HotSync Manager running again with $answer"
         end_scene
     done
@@ -244,19 +270,7 @@ case_adversarial_exec_path_negative_length() {
     sim set "$HOTSYNC" exec-path claims-minus-1
     run_tarnset /u
     expect_run 3 "" $'ZevaRiva.dll: Error: HSAPI.dll not found!\n'
-    expect_eq "$(registration_of Qzvk)" "$ADVERSARIAL_REGISTRATION" "registration untouched"
-    expect_manager_untouched
-}
-
-case_adversarial_status_word_never_written() {
-    new_scene
-    sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
-    sim set "$HOTSYNC" sync-status unwritten
-    for argument in /u "$INSTALLER"; do
-        run_tarnset "$argument"
-        expect_run 2 "" $'ZevaRiva.dll: Error: HotSync in progress!\n'
-    done
-    expect_eq "$(registration_of Qzvk)" "$ADVERSARIAL_REGISTRATION" "registration untouched"
+    expect_eq "$(registration_of Qzvk)" "$EARLIER_REGISTRATION" "registration untouched"
     expect_manager_untouched
 }
 
@@ -268,8 +282,9 @@ case_adversarial_manager_never_closes() {
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
     expect_eq "$(registration_of Qzvk)" "" "removed after the wait"
-    expect_eq "$(journal | grep -c 'HsCheckApiStatus')" 64 "checks: 3 before the request, 60 after, 1 to resume"
-    expect_not_contains "$(journal)" "HsSetAppStatus(1" "a running manager is not started"
+    read_journal
+    expect_eq "$(grep -c 'HsCheckApiStatus' <<<"$JOURNAL")" 64 "checks: 3 before the request, 60 after, 1 to resume"
+    expect_journal_lacks "HsSetAppStatus(1" "a running manager is not started"
     expect_eq "$(manager_state)" 1 "HotSync Manager still running"
 }
 
@@ -278,22 +293,11 @@ case_adversarial_manager_never_starts() {
     sim set "$HOTSYNC" start-checks never
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
-    expect_eq "$(journal | grep -c 'HsSetAppStatus(1, 0)')" 1 "start requested once"
+    read_journal
+    expect_eq "$(grep -c 'HsSetAppStatus(1, 0)' <<<"$JOURNAL")" 1 "start requested once"
     local after_start
-    after_start=$(journal | sed -n '/HsSetAppStatus(1, 0)/,$p' | grep -c 'HsCheckApiStatus' || true)
+    after_start=$(sed -n '/HsSetAppStatus(1, 0)/,$p' <<<"$JOURNAL" | grep -c 'HsCheckApiStatus' || true)
     expect_eq "$after_start" 60 "checks after the start request"
-}
-
-case_adversarial_state_corrupt_or_missing() {
-    new_scene
-    printf 'manager.running=1\n' >"$HOTSYNC/hotsync-state.txt"
-    run_tarnset /u
-    expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
-    expect_eq "$(cat "$HOTSYNC/hotsync-state.txt")" "manager.running=1" "state not replaced"
-    rm "$HOTSYNC/hotsync-state.txt"
-    run_tarnset "$INSTALLER"
-    expect_run 3 "" $'ZevaRiva.dll: Error: Conduit Manager, unable to access registry!\n'
-    [ ! -e "$HOTSYNC/hotsync-state.txt" ] || fail "a missing state was made up"
 }
 
 "case_$1"

@@ -13,6 +13,13 @@ run_sim() {
     ERR=$(cat "$WORK/stderr")
 }
 
+# Runs tarnset from the installer folder against the install; sets STATUS, OUT and ERR.
+run_tool() {
+    STATUS=0
+    OUT=$(cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 50 "$TARNSET" "$@" 2>"$WORK/stderr") || STATUS=$?
+    ERR=$(cat "$WORK/stderr")
+}
+
 # Each line: the arguments (| between them), the exit status, a part of the
 # message, and a part of the usage line shown with it.
 case_bad_arguments_are_named() {
@@ -33,7 +40,11 @@ set|$HOTSYNC|close-checks#2#close-checks needs one value#Usage: hotsync-sim set 
 set|$HOTSYNC|close-checks|soon#2#not 'soon'#Usage: hotsync-sim set DIR
 set|$HOTSYNC|start-checks|-3#2#not '-3'#Usage: hotsync-sim set DIR
 set|$HOTSYNC|close-checks|4294967297#2#not '4294967297'#Usage: hotsync-sim set DIR
-set|$HOTSYNC|exec-path|sideways#2#'sideways' is not a value of exec-path#Usage: hotsync-sim set DIR
+set|$HOTSYNC|close-checks|-1#2#close-checks takes never or a whole number from 0 to 1000, not '-1'#Usage: hotsync-sim set DIR
+set|$HOTSYNC|exec-path|sideways#2#exec-path takes one of normal unterminated partial claims-5000 claims-minus-1, not 'sideways'#Usage: hotsync-sim set DIR
+set|$HOTSYNC|running|1#2#running takes no value#Usage: hotsync-sim set DIR
+set|$HOTSYNC|no-delete-on-removal|/x#2#no-delete-on-removal takes no value#Usage: hotsync-sim set DIR
+set|$HOTSYNC|delete-on-removal#2#delete-on-removal needs one value#Usage: hotsync-sim set DIR
 fail|$HOTSYNC|CmInstalCreator|-1005#2#'CmInstalCreator' is no entry point#Usage: hotsync-sim fail DIR FUNCTION CODE
 fail|$HOTSYNC|CmInstallCreator|x12#2#not 'x12'#Usage: hotsync-sim fail DIR FUNCTION CODE
 fail|$HOTSYNC|CmInstallCreator|2147483648#2#not '2147483648'#Usage: hotsync-sim fail
@@ -72,17 +83,19 @@ case_bad_state_files_are_refused() {
         expect_contains "$ERR" "$message" "message after: $change"
         run_sim set "$HOTSYNC" idle
         expect_eq "$STATUS" 1 "exit status of set after: $change"
-        (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 50 "$TARNSET" /u) >/dev/null 2>"$WORK/tool-stderr" || true
-        expect_eq "$(cat "$WORK/tool-stderr")" "ZevaRiva.dll: Error: Conduit Manager, unable to access registry!" \
-            "the tool after: $change"
+        run_tool /u
+        expect_eq "$STATUS" 3 "the tool's exit status after: $change"
+        expect_eq "$ERR" "ZevaRiva.dll: Error: Conduit Manager, unable to access registry!" "the tool after: $change"
         expect_eq "$(od -c "$HOTSYNC/hotsync-state.txt")" "$before" "state file untouched after: $change"
     done <<'LIST'
 : >"$HOTSYNC/hotsync-state.txt"@empty: not a whole state file
 head -c 60 <<<"$good" >"$HOTSYNC/hotsync-state.txt"@cut short
 echo garbage >>"$HOTSYNC/hotsync-state.txt"@cut short
 sed -i '1s/.*/# something else/' "$HOTSYNC/hotsync-state.txt"@not a simulated HotSync state file
-sed -i 's/^manager.close_checks=.*/manager.close_checks=4294967297/' "$HOTSYNC/hotsync-state.txt"@:4: manager.close_checks must be -1 (never) or a whole number from 0 to 1000, not '4294967297'
-sed -i 's/^manager.start_checks=.*/manager.start_checks=-3/' "$HOTSYNC/hotsync-state.txt"@manager.start_checks must be -1 (never) or a whole number
+sed -i 's/^manager.close_checks=.*/manager.close_checks=4294967297/' "$HOTSYNC/hotsync-state.txt"@:4: manager.close_checks must be never or a whole number from 0 to 1000, not '4294967297'
+sed -i 's/^manager.close_checks=.*/manager.close_checks=-1/' "$HOTSYNC/hotsync-state.txt"@manager.close_checks must be never or a whole number from 0 to 1000, not '-1'
+sed -i 's/^manager.start_checks=.*/manager.start_checks=-3/' "$HOTSYNC/hotsync-state.txt"@manager.start_checks must be never or a whole number
+sed -i 's/^condmgr.removal_starts_sync=.*/condmgr.removal_starts_sync=yes/' "$HOTSYNC/hotsync-state.txt"@condmgr.removal_starts_sync must be 0 or 1, not 'yes'
 sed -i 's/^manager.running=.*/manager.running=2/' "$HOTSYNC/hotsync-state.txt"@manager.running must be 0 or 1, not '2'
 sed -i 's/^manager.pending=.*/manager.pending=later/' "$HOTSYNC/hotsync-state.txt"@manager.pending must be one of none close start
 sed -i 's/^journal=.*/journal=1\nfail.CmInstalCreator=-1005/' "$HOTSYNC/hotsync-state.txt"@fail.CmInstalCreator names no entry point
@@ -104,8 +117,9 @@ case_crlf_state_is_read_as_lf() {
     run_sim show "$HOTSYNC"
     expect_eq "$STATUS" 0 "exit status of show"
     expect_contains "$OUT" "Qzvk     1     /old/TarnvaleSync.dll" "registration read"
-    (cd "$INSTALLER" && HOTSYNC_SIM_DIR=$HOTSYNC timeout 50 "$TARNSET" /u) >"$WORK/tool-stdout" || true
-    expect_eq "$(cat "$WORK/tool-stdout")" "Conduit Tarnvale uninstalled" "the tool reads it too"
+    run_tool /u
+    expect_eq "$STATUS" 0 "the tool's exit status"
+    expect_eq "$OUT" "Conduit Tarnvale uninstalled" "the tool reads it too"
 }
 
 case_create_guards_existing_installs() {
@@ -143,21 +157,28 @@ Registered conduits: none" "empty install"
     sim set "$HOTSYNC" journal-off
     sim set "$HOTSYNC" exec-path unterminated
     sim fail "$HOTSYNC" CmSetCreatorFile -1008
+    sim set "$HOTSYNC" delete-on-removal "/a b/TarnvaleSync.dll"
+    sim set "$HOTSYNC" sync-on-removal
     # As a close requested of a manager that never closes leaves it.
-    sed -i 's/^manager.pending=.*/manager.pending=close/; s/^manager.pending_checks=.*/manager.pending_checks=-1/' \
+    sed -i 's/^manager.pending=.*/manager.pending=close/; s/^manager.pending_checks=.*/manager.pending_checks=never/' \
         "$HOTSYNC/hotsync-state.txt"
     run_sim show "$HOTSYNC"
     expect_eq "$OUT" "HotSync Manager: running, idle (never closes, starts after 3 checks)
 Pending change: close, never completes
 Journal: off
 Misbehaviour: CmGetHotSyncExecPath answers unterminated
+On removal: CmRemoveConduitByCreatorID deletes /a b/TarnvaleSync.dll
+On removal: CmRemoveConduitByCreatorID starts a synchronisation
 Scripted failure: CmSetCreatorFile answers -1008
 Registered conduits: 1
 CREATOR  TYPE  NAME                   DIRECTORY  FILE  REMOTE  MODULE  PRIORITY  INFO  INTEGRATE
 Qzvk     1     /a b/TarnvaleSync.dll  -          -     -       -       -         -     -" "table"
     sim set "$HOTSYNC" running
+    sim set "$HOTSYNC" no-delete-on-removal
+    sim set "$HOTSYNC" no-sync-on-removal
     run_sim show "$HOTSYNC"
     expect_contains "$OUT" "Pending change: none" "starting or stopping by hand ends a pending change"
+    expect_not_contains "$OUT" "On removal" "the removal's side effects switched off"
     expect_eq "$(ls "$HOTSYNC" | grep -c tmp)" 0 "no temporary file left"
 }
 

@@ -68,6 +68,7 @@ void ArrangeLibraries(FuzzedDataProvider &input, FakeOperatingSystem &fake)
     FakeConduitManager &conduitManager = fake.conduitManager;
     conduitManager.execPath = Text(input, HOTSYNC_DIR + "/HotSync.exe");
     conduitManager.writesTerminator = input.ConsumeBool();
+    conduitManager.ignoresLength = input.ConsumeBool();
     conduitManager.reportsOwnLength = input.ConsumeBool();
     conduitManager.reportedLength = input.ConsumeIntegral<int32_t>();
 }
@@ -135,13 +136,67 @@ void CheckManager(const FakeOperatingSystem &fake, bool wasRunning, const FakeHo
         Fail("closed while changing", std::to_string(fake.registrationCallsWhileRunning) + " calls while running");
 }
 
-// The last entry point of the Conduit Manager that the run called.
-std::string LastConduitManagerCall(const FakeOperatingSystem &fake)
+// Something that happens in the world when an entry point is called for the
+// n-th time, before it answers: what the tool must expect between any two calls.
+struct WorldChange {
+    std::string entryPoint;
+    int occurrence;
+    enum { SyncStarts, SyncEnds, DllDisappears, HotSyncUninstalled } what;
+};
+
+void ArrangeWorldChanges(FuzzedDataProvider &input, FakeOperatingSystem &fake)
 {
-    for (auto call = fake.calls.rbegin(); call != fake.calls.rend(); ++call)
-        if (call->rfind("Cm", 0) == 0)
-            return *call;
-    return "(none)";
+    std::vector<std::string> names;
+    for (const char *name : CONDUIT_MANAGER_ENTRY_POINT_NAMES)
+        names.push_back(name);
+    for (const char *name : HOTSYNC_API_ENTRY_POINT_NAMES)
+        names.push_back(name);
+    std::vector<WorldChange> changes;
+    for (int count = input.ConsumeIntegralInRange<int>(0, 3); count > 0; --count) {
+        const std::string &name = names[input.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
+        const int occurrence = input.ConsumeIntegralInRange<int>(1, 4);
+        changes.push_back({name, occurrence, static_cast<decltype(WorldChange::what)>(input.ConsumeIntegralInRange<int>(0, 3))});
+    }
+    fake.beforeAnswer = [changes](const std::string &entryPoint) {
+        FakeOperatingSystem &world = Fake();
+        int calls = 0;
+        for (const std::string &call : world.calls)
+            calls += call.rfind(entryPoint + "(", 0) == 0 ? 1 : 0;
+        for (const WorldChange &change : changes) {
+            if (change.entryPoint != entryPoint || change.occurrence != calls)
+                continue;
+            if (change.what == WorldChange::SyncStarts || change.what == WorldChange::SyncEnds)
+                world.hotSync.syncStatusWord = change.what == WorldChange::SyncStarts ? HS_SYNC_IN_PROGRESS : HS_SYNC_IDLE;
+            else if (change.what == WorldChange::DllDisappears)
+                world.existingPaths.clear();
+            else
+                world.conduitManager.results["CmGetHotSyncExecPath"] = ERR_CM_REGISTRY_ACCESS;
+        }
+    };
+}
+
+bool IsRegistrationChange(const std::string &call)
+{
+    return call.rfind("CmRemove", 0) == 0 || call.rfind("CmInstall", 0) == 0 || call.rfind("CmSet", 0) == 0;
+}
+
+// Waiting (2) and "no HotSync" (3) arise before the failing operation changed
+// anything: in an uninstall nothing was changed at all; in an install only
+// the removal that the installation follows may have been.
+void CheckNoChangeBeforeARefusal(int status, const FakeOperatingSystem &fake, bool uninstall)
+{
+    if (status != 2 && status != 3)
+        return;
+    for (const std::string &call : fake.calls) {
+        if (!IsRegistrationChange(call))
+            continue;
+        const auto removal = fake.conduitManager.results.find("CmRemoveConduitByCreatorID");
+        const bool removed = removal == fake.conduitManager.results.end() || removal->second >= 0 ||
+                             removal->second == ERR_CM_NOT_INSTALLED;
+        if (uninstall || call.rfind("CmRemove", 0) != 0 || !removed)
+            Fail("status 2 or 3 only before the failing operation changed anything",
+                 std::to_string(status) + " after " + call);
+    }
 }
 
 void CheckOutcome(int status, const std::string &output, const FakeOperatingSystem &fake, bool silent)
@@ -154,14 +209,9 @@ void CheckOutcome(int status, const std::string &output, const FakeOperatingSyst
     const bool failed = status > 0;
     if (fake.boxes.size() != (failed && !silent ? 1u : 0u))
         Fail("one box for a failure", std::to_string(fake.boxes.size()) + " boxes, status " + std::to_string(status));
-    // Waiting (2) and "no HotSync" (3) come from the tool's own findings before
-    // any change, or the path query: a run that ends so asked the Conduit
-    // Manager nothing after the path, whatever number a later call answered.
     const std::string shown = silent ? fake.errors : fake.boxes.empty() ? "" : fake.boxes[0].text;
     if (status == 2 && shown != "Error: HotSync in progress!\n")
         Fail("busy status only for a synchronisation", shown);
-    if ((status == 2 || status == 3) && LastConduitManagerCall(fake).rfind("CmGetHotSyncExecPath(", 0) != 0)
-        Fail("status 2 or 3 only before any change", std::to_string(status) + " after " + LastConduitManagerCall(fake));
 }
 
 } // namespace
@@ -174,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ArrangeLibraries(input, fake);
     ArrangeManager(input, fake.hotSync);
     const std::vector<std::string> arguments = ArrangeArguments(input, fake);
+    ArrangeWorldChanges(input, fake);
     const FakeHotSyncManager before = fake.hotSync;
     const std::string &written = fake.conduitManager.execPath;
     const std::string answer = written.substr(0, std::min(written.find('\0'), PATH_TEXT_LENGTH));
@@ -186,6 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     CheckPaths(fake, answer);
     CheckManager(fake, before.running, before);
-    CheckOutcome(status, fake.output, fake, arguments.size() == 3 && arguments[1] == "/s");
+    const bool silent = arguments.size() == 3 && arguments[1] == "/s";
+    CheckOutcome(status, fake.output, fake, silent);
+    CheckNoChangeBeforeARefusal(status, fake, arguments.back() == "/u");
     return 0;
 }

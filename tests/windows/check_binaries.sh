@@ -4,12 +4,15 @@
 # libraries must export every entry point undecorated, as GetProcAddress callers
 # name them, and on 32-bit Windows with the __stdcall convention. tarnset.exe
 # also carries the project's version and its manifest, and is terminal-server aware.
-#   check_binaries.sh BUILD_DIR OBJDUMP VERSION
+#   check_binaries.sh BUILD_DIR OBJDUMP VERSION BITS
+# BITS is what the build was configured for (32 for the product), never read
+# from the binaries under test.
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
 build=$1
 objdump=$2
 version=$3
+bits=$4
 
 imports_of() {
     "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' '
@@ -18,6 +21,12 @@ imports_of() {
 exports_of() {
     "$objdump" -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' '
 }
+
+declare -A file_format=([32]=pei-i386 [64]=pei-x86-64)
+[ -n "${file_format[$bits]:-}" ] || fail "no Windows file format for a $bits-bit build"
+for binary in tarnset.exe sim/CondMgr.dll sim/HsApi.dll; do
+    expect_contains "$("$objdump" -f "$build/$binary")" "file format ${file_format[$bits]}" "$binary is $bits-bit"
+done
 
 expect_eq "$(imports_of "$build/tarnset.exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "tarnset.exe imports"
 
@@ -74,7 +83,6 @@ declare -A argument_bytes=(
     [CmSetCreatorPriority]=8 [CmSetCreatorInfo]=8 [CmSetCreatorIntegrate]=8
     [HsCheckApiStatus]=0 [HsGetSyncStatus]=4 [HsSetAppStatus]=8
 )
-is_32_bit=$("$objdump" -f "$build/tarnset.exe" | grep -c 'pei-i386' || true)
 
 for library in CondMgr HsApi; do
     path=$build/sim/$library.dll
@@ -82,7 +90,8 @@ for library in CondMgr HsApi; do
     expected=$(printf '%s\n' "${!argument_bytes[@]}" | grep "^$prefix" | sort | tr '\n' ' ')
     expect_eq "$(exports_of "$path")" "$expected" "$library.dll exports"
     expect_eq "$(imports_of "$path")" "KERNEL32.DLL MSVCRT.DLL " "$library.dll imports"
-    [ "$is_32_bit" -eq 1 ] || continue
+    # Only 32-bit Windows decorates names by convention and argument size.
+    [ "$bits" = 32 ] || continue
     symbols=$("$objdump" -t "$path")
     for name in $expected; do
         expect_contains "$symbols" " _$name@${argument_bytes[$name]}"$'\n' "$name is __stdcall"

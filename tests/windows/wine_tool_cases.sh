@@ -25,15 +25,7 @@ case_install_and_uninstall() {
     run_tarnset "$directory"
     expect_eq "$STATUS" 0 "exit status"
     expect_eq "$OUT" "$INSTALLED_LINE" "standard output"
-    expect_eq "$(registration_of Qzvk)" "type=1
-directory=Tarnvale
-file=TarnvaleData.csv
-info=
-integrate=0
-module=Tarnvale
-name=$directory\\TarnvaleSync.dll
-priority=2
-remote=TarnvaleData" "stored registration"
+    expect_eq "$(registration_of Qzvk)" "$(expected_registration "$directory\\TarnvaleSync.dll")" "stored registration"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 
     run_tarnset "$directory\\"
@@ -80,7 +72,36 @@ case_synchronisation_in_progress() {
     run_tarnset_with_box $'Error: HotSync in progress!\n' /u
     expect_eq "$STATUS" 2 "exit status: run again later"
     expect_eq "$OUT" "" "standard output"
-    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+    expect_journal_lacks "HsSetAppStatus" "manager never asked to close"
+}
+
+# Removal and installation each load the libraries and close the manager for
+# themselves, so the world may change between them: a DLL gone by then is
+# not registered, and a synchronisation started by then is refused. Either
+# way the earlier registration is gone; a later run makes it anew.
+case_world_changes_while_the_removal_runs() {
+    local row setting status message hotsync value
+    local rows=(
+        "delete-on-removal@1@Error: conduit dll not found!"
+        "sync-on-removal@2@Error: HotSync in progress!"
+    )
+    for row in "${rows[@]}"; do
+        IFS=@ read -r setting status message <<<"$row"
+        new_scene
+        hotsync=$(windows_path "$HOTSYNC")
+        value=()
+        [ "$setting" != delete-on-removal ] || value=("$(windows_path "$INSTALLER")\\TarnvaleSync.dll")
+        sim register "$hotsync" Qzvk 'C:\old\TarnvaleSync.dll'
+        sim set "$hotsync" "$setting" "${value[@]}"
+        run_tarnset_with_box "$message"$'\n' "$(windows_path "$INSTALLER")"
+        expect_eq "$STATUS" "$status" "exit status ($setting)"
+        expect_eq "$OUT" "" "standard output ($setting)"
+        expect_journal_contains 'CmRemoveConduitByCreatorID("Qzvk") = 0' "earlier registration removed ($setting)"
+        expect_journal_lacks "CmInstallCreator" "nothing registered ($setting)"
+        expect_eq "$(registration_of Qzvk)" "" "no registration left ($setting)"
+        expect_eq "$(manager_state)" 1 "HotSync Manager running again ($setting)"
+        end_scene
+    done
 }
 
 # A silent run nobody watches: the message on standard error, no box, and the
@@ -118,7 +139,7 @@ case_adversarial_exec_path_unterminated() {
     run_tarnset "$(windows_path "$INSTALLER")"
     expect_eq "$STATUS" 0 "exit status"
     expect_eq "$OUT" "$INSTALLED_LINE" "standard output"
-    expect_contains "$(journal)" "$(windows_path "$HOTSYNC")\\CondMgr.dll CmInstallCreator" "HotSync copy found"
+    expect_journal_contains "$(windows_path "$HOTSYNC")\\CondMgr.dll CmInstallCreator" "HotSync copy found"
 }
 
 # A length of -1: no separator at the first character of a Windows path, so
@@ -128,7 +149,7 @@ case_adversarial_exec_path_negative_length() {
     sim set "$(windows_path "$HOTSYNC")" exec-path claims-minus-1
     run_tarnset_with_box $'Error: HSAPI.dll not found!\n' /u
     expect_eq "$STATUS" 3 "exit status: no HotSync installation"
-    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+    expect_journal_lacks "HsSetAppStatus" "manager never asked to close"
 }
 
 case_adversarial_status_word_never_written() {
@@ -137,7 +158,7 @@ case_adversarial_status_word_never_written() {
     run_tarnset /s "$(windows_path "$INSTALLER")"
     expect_eq "$STATUS" 2 "exit status"
     expect_contains "$ERR" "Error: HotSync in progress!" "message on standard error"
-    expect_not_contains "$(journal)" "HsSetAppStatus" "manager never asked to close"
+    expect_journal_lacks "HsSetAppStatus" "manager never asked to close"
 }
 
 # The Windows build of the simulated platform keeps its state whole when

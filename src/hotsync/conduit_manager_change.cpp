@@ -1,0 +1,26 @@
+#include "hotsync/conduit_manager_change.h"
+
+#include "hotsync/hotsync_suspension.h"
+#include "hotsync/library_loading.h"
+
+Outcome ChangeWithHotSyncClosed(const ConduitManagerChange &change)
+{
+    ConduitManagerLibrary conduitManager;
+    Outcome outcome = LoadConduitManager(conduitManager);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
+    if (!change.resolveEntryPoints(conduitManager, change.context))
+        return ToolOutcome(ERR_CONDMGR_INVALID);
+    HotSyncApiLibrary hotSyncApi;
+    outcome = FindHotSyncApi(conduitManager, hotSyncApi);
+    if (outcome.code != OUTCOME_SUCCESS)
+        return outcome;
+
+    bool wasRunning = false;
+    OutcomeCode code = SuspendHotSync(hotSyncApi, wasRunning);
+    if (code != OUTCOME_SUCCESS)
+        return ToolOutcome(code);
+    code = change.apply(change.context);
+    ResumeHotSync(hotSyncApi, wasRunning);
+    return {code, OutcomeSource::ConduitManager};
+}
