@@ -83,7 +83,7 @@ expect_installed_in() { # Windows folder, version
     expect_installed_products "$2 $(property_form "$1")" "one Add/Remove Programs entry"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     # The tool ran in its subfolder: that CondMgr.dll was asked first.
-    expect_contains "$(journal)" "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
+    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
 }
 
 expect_removed_from() { # Windows folder

@@ -70,7 +70,7 @@ expect_installed_in() { # Windows folder
     done
     [ ! -e "$folder/TarnvaleSync.dll.previous" ] || fail "the earlier DLL's copy left behind"
     # tarnset ran in its subfolder: that CondMgr.dll was asked first.
-    expect_contains "$(journal)" "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
+    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
     expect_installed_folders "$1" "Add/Remove Programs entry"
     expect_registry_value "$PRODUCT_KEY" InstallDir "$1" "install folder key"
     expect_registry_value "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString "\"$1\\$UNINSTALLER\" /S" \
