@@ -263,7 +263,11 @@ Function FailInstall
     !insertmacro Log "Undoing the install."
     Delete "$INSTDIR\${CONDUIT_DLL}"
     ${If} $EarlierDllKept == 1
+        ClearErrors
         Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
+        ${If} ${Errors}
+            !insertmacro Log "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
+        ${EndIf}
         !insertmacro RunTarnset '"$INSTDIR"'
     ${Else}
         !insertmacro RunTarnset "/u"
