@@ -213,7 +213,8 @@ function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_t
         tarnset_nsis_string("${${variable}}" ${variable}_NSIS)
     endforeach()
     string(LENGTH "${CONDUIT_DLL}" dll_length)
-    math(EXPR CONDUIT_LONGEST_FOLDER "259 - ${dll_length}")
+    # The folder, a backslash, the DLL and the terminator in 260 bytes.
+    math(EXPR CONDUIT_LONGEST_FOLDER "258 - ${dll_length}")
     configure_file("${nsis_template}" "${nsis_output}" @ONLY)
     string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
         NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)

@@ -37,7 +37,7 @@ tarnset_package_setting(STAGING "${PROJECT_BINARY_DIR}/package")
 tarnset_package_setting(STRIP "${CMAKE_STRIP}")
 tarnset_package_setting(ZIP "${ZIP}")
 tarnset_package_setting(SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_CONDUIT_NSH}")
+tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_CONDUIT_NSH};${TARNSET_CONDUIT_WXI}")
 tarnset_package_setting(CONDUIT_NAME "${CONDUIT_NAME}")
 tarnset_package_setting(OSSLSIGNCODE "${OSSLSIGNCODE}")
 tarnset_package_setting(SIGNING_PKCS12 "${TARNSET_SIGNING_PKCS12}")
@@ -46,7 +46,7 @@ add_custom_command(OUTPUT ${TARNSET_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset> -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
     DEPENDS tarnset ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
         ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/warning-box.png ${TARNSET_EXAMPLE_SOURCES}
-        ${TARNSET_CONDUIT_NSH}
+        ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI}
     COMMENT "Packaging ${TARNSET_PACKAGE_NAME}.zip"
     VERBATIM)
 add_custom_target(package DEPENDS ${TARNSET_PACKAGE})

@@ -7,11 +7,11 @@
 set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
-# The Windows build, its tests under Wine on a virtual display, the
-# example installer, and the package (zip; osslsigncode to sign it, openssl
-# for the test's throwaway certificate).
+# The Windows build, its tests under Wine on a virtual display, the example
+# installers (makensis; wixl and msibuild for the MSI), and the package (zip;
+# osslsigncode to sign it, openssl for the test's throwaway certificate).
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
-    imagemagick nsis procps icoutils zip osslsigncode openssl)
+    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl)
 # 32-bit Wine on a kernel without IA-32 support: qemu runs its i386 loader,
 # and the preloader lets it map Wine's shared memory under emulation. qemu
 # comes from Debian 12's backports suite: bookworm's own 7.2 now and then

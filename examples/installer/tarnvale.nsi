@@ -4,21 +4,33 @@
 ;   makensis -DVERSION=1.0.0 [-DFILES=folder] [-DOUTFILE=setup.exe] [-DCONDUIT=conduit.nsh] tarnvale.nsi
 ; CONDUIT is the conduit.nsh that the build writes beside the exe from the
 ; conduit description (by default the one in this script's folder): it names
-; the conduit, its DLL and the tool, so that the same script installs any
-; conduit built so. FILES holds what the installer carries: the conduit DLL
-; (TarnvaleSync.dll), the tool (tarnset.exe) and the installer's CondMgr.dll.
-; makensis reads a relative FILES, OUTFILE or CONDUIT from this script's folder.
+; the conduit, its DLL and the tool. FILES holds what the installer carries:
+; the conduit DLL (TarnvaleSync.dll), the tool (tarnset.exe) and the
+; installer's CondMgr.dll. makensis reads a relative FILES, OUTFILE or
+; CONDUIT from this script's folder.
 ;
-; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder:
-; a silent run writes what tarnset said and its own exit status to that file
-; (by default TarnvaleSetup.log or TarnvaleUninstall.log in the user's TEMP,
-; named after the conduit).
-; Exit status: 0 done, 2 stopped (the log or a box says why).
+; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder.
+; Every run is logged there (by default TarnvaleSetup.log or
+; TarnvaleUninstall.log in the user's TEMP): its time, command line and
+; version, what tarnset said with its exit status, and the run's own exit
+; status. A silent uninstall also takes /FORCE: remove the files even when
+; the registration could not be removed for a reason that a later run would
+; meet again (not a running synchronisation).
+; Exit status (setup and uninstaller; 1 and 2 are NSIS's own, cancelled and
+; aborted):
+;   0 done
+;  10 a HotSync synchronisation is in progress: run again when it has ended
+;  11 no HotSync installation (setup only: the uninstaller goes on)
+;  12 the install folder cannot take the conduit (see CheckInstallFolder)
+;  13 any other failure (the log and the box say which)
 Unicode true
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
 
+; What names this conduit, the rest of the script follows from: PRODUCT,
+; DISPLAY_NAME, PUBLISHER, CONDUIT_DLL, TOOL and LONGEST_FOLDER, written by
+; the build from the conduit description.
 !ifndef CONDUIT
     !define CONDUIT "conduit.nsh"
 !endif
@@ -27,40 +39,62 @@ Unicode true
 !ifndef VERSION
     !error "Pass the product version: makensis -DVERSION=1.0.0 tarnvale.nsi"
 !endif
+; Three numbers, as version information and Add/Remove Programs take them.
+!searchparse /noerrors "${VERSION}" "" VERSION_MAJOR "." VERSION_MINOR "." VERSION_PATCH
+!ifndef VERSION_PATCH
+    !error "VERSION must be three numbers, like 1.0.0, not ${VERSION}"
+!endif
+!define /math VERSION_MAJOR_NUMBER ${VERSION_MAJOR} + 0
+!define /math VERSION_MINOR_NUMBER ${VERSION_MINOR} + 0
+!define /math VERSION_PATCH_NUMBER ${VERSION_PATCH} + 0
+!if "${VERSION_MAJOR_NUMBER}.${VERSION_MINOR_NUMBER}.${VERSION_PATCH_NUMBER}" != "${VERSION}"
+    !error "VERSION must be three numbers, like 1.0.0, not ${VERSION}"
+!endif
 !ifndef FILES
     !define FILES "files"
 !endif
 !ifndef OUTFILE
-    !define OUTFILE "${CONDUIT_FILE_NAME}Setup.exe"
+    !define OUTFILE "${PRODUCT}Setup.exe"
 !endif
 
-!define PRODUCT_KEY "Software\${CONDUIT_FILE_NAME}"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${CONDUIT_FILE_NAME}"
-!define TOOL_EXE "${CONDUIT_TOOL}.exe"
-; tarnset joins the folder and "\TarnvaleSync.dll" in 260 bytes of the
-; system's code page.
-!define LONGEST_FOLDER ${CONDUIT_LONGEST_FOLDER}
-!define EXIT_STOPPED 2
+!define PRODUCT_KEY "Software\${PRODUCT}"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define UNINSTALLER "Uninstall ${PRODUCT}.exe"
+; tarnset.exe and CondMgr.dll stay here until the uninstaller has run them:
+; the working directory of both runs, writable by administrators only, as
+; the install folder is (see the README). Not the plug-ins folder in TEMP: a
+; TEMP whose name is outside the code page, or a policy that blocks programs
+; there, would stop tarnset, and a HotSync Manager it starts may keep its
+; working directory in use.
+!define TOOL_FOLDER "$INSTDIR\tarnset"
+; And every file setup writes must fit Windows' 260 characters, the
+; terminator counted; this is the longest.
+!define LONGEST_FILE "\${CONDUIT_DLL}.previous"
+!define LONGEST_PATH 259
 ; tarnset's exit statuses
 !define TARNSET_BUSY 2
 !define TARNSET_NO_HOTSYNC 3
+; Setup's and the uninstaller's (above)
+!define EXIT_BUSY 10
+!define EXIT_NO_HOTSYNC 11
+!define EXIT_BAD_FOLDER 12
+!define EXIT_FAILED 13
 
-Name "${CONDUIT_NAME}"
+Name "${PRODUCT}"
 OutFile "${OUTFILE}"
-; A second install finds the first one's folder here and replaces it in place.
-InstallDir "$PROGRAMFILES\${CONDUIT_FILE_NAME}"
-InstallDirRegKey HKLM "${PRODUCT_KEY}" "InstallDir"
+InstallDir "$PROGRAMFILES\${PRODUCT}"
 RequestExecutionLevel admin
 ShowInstDetails show
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"
-VIAddVersionKey ProductName "${CONDUIT_NAME}"
+VIAddVersionKey ProductName "${PRODUCT}"
 VIAddVersionKey ProductVersion "${VERSION}"
 VIAddVersionKey FileVersion "${VERSION}"
-VIAddVersionKey FileDescription "${CONDUIT_NAME} Setup"
+VIAddVersionKey FileDescription "${PRODUCT} Setup"
 VIAddVersionKey LegalCopyright ""
 
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryPageOnUpgrade
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectoryPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -71,10 +105,16 @@ VIAddVersionKey LegalCopyright ""
 
 Var TarnsetStatus
 Var TarnsetOutput
+Var FailedStatus
+Var FailedOutput
 Var SetupLog
 Var FolderFault
+Var EarlierFolder
+Var EarlierDllKept
 
-; The log of a silent run: /LOG=file, else NAME in the user's TEMP.
+; The log: /LOG=file, else NAME in the user's TEMP, made absolute now,
+; before any SetOutPath changes the current folder. A log that cannot be
+; written stops the run.
 !macro ChooseLog NAME
     ${GetParameters} $0
     ClearErrors
@@ -83,72 +123,103 @@ Var FolderFault
     ${OrIf} $SetupLog == ""
         StrCpy $SetupLog "$TEMP\${NAME}"
     ${EndIf}
-!macroend
-
-!macro AppendToLog TEXT
-    ${If} ${Silent}
-        FileOpen $0 "$SetupLog" a
-        FileSeek $0 0 END
-        FileWrite $0 `${TEXT}$\r$\n`
-        FileClose $0
+    System::Call 'kernel32::GetFullPathNameW(w "$SetupLog", i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
+    ${If} $2 > 0
+        StrCpy $SetupLog $1
     ${EndIf}
+    ClearErrors
+    FileOpen $0 "$SetupLog" a
+    ${If} ${Errors}
+        MessageBox MB_ICONSTOP|MB_OK "The log $SetupLog cannot be written." /SD IDOK
+        SetErrorLevel ${EXIT_FAILED}
+        Quit
+    ${EndIf}
+    FileClose $0
+    ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
+    !insertmacro Log "$3-$2-$1 $5:$6:$7 ${PRODUCT} ${VERSION}: $CMDLINE"
 !macroend
 
-; Ends setup with a non-zero exit status; a silent run logs why first.
-!macro StopSetup WHY
-    !insertmacro AppendToLog `${WHY}`
-    !insertmacro AppendToLog "exit status ${EXIT_STOPPED}"
-    SetErrorLevel ${EXIT_STOPPED}
+!macro Log TEXT
+    FileOpen $9 "$SetupLog" a
+    FileSeek $9 0 END
+    FileWrite $9 `${TEXT}$\r$\n`
+    FileClose $9
+!macroend
+
+; Ends the run with STATUS; the log says why first.
+!macro Stop STATUS WHY
+    !insertmacro Log `${WHY}`
+    !insertmacro Log "exit status ${STATUS}"
+    SetErrorLevel ${STATUS}
     Quit
 !macroend
 
-; Runs the tool (tarnset.exe) with ARGUMENTS from a temporary folder that
-; holds it and the installer's CondMgr.dll: tarnset looks for CondMgr.dll in
-; its working directory, which SetOutPath sets. nsExec runs the console
-; program without a console window. A silent setup runs it with /s, so that
-; a failure is written out instead of shown in a box nobody could dismiss,
-; and keeps what it wrote in the log. Leaves its exit status in
-; $TarnsetStatus ("error" if it did not start).
-!macro RunTarnset ARGUMENTS
-    InitPluginsDir
-    SetOutPath "$PLUGINSDIR\tarnset"
-    File "${FILES}\${TOOL_EXE}"
-    File "${FILES}\CondMgr.dll"
-    ${If} ${Silent}
-        nsExec::ExecToStack '"$PLUGINSDIR\tarnset\${TOOL_EXE}" /s ${ARGUMENTS}'
-        Pop $TarnsetStatus
-        Pop $TarnsetOutput
-        !insertmacro AppendToLog `${CONDUIT_TOOL} ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
-    ${Else}
-        nsExec::ExecToLog '"$PLUGINSDIR\tarnset\${TOOL_EXE}" ${ARGUMENTS}'
-        Pop $TarnsetStatus
+; Setup and uninstaller change machine-wide state.
+!macro RequireAdministrator
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "Admin"
+        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} can only be installed or removed by an administrator." /SD IDOK
+        !insertmacro Stop ${EXIT_FAILED} "Not run as an administrator (account type $0)."
     ${EndIf}
-    ; Leave the folder, so that it can be removed when setup ends.
-    SetOutPath "$TEMP"
+!macroend
+
+; Runs tarnset.exe /s with ARGUMENTS in TOOL_FOLDER, its working directory,
+; where it finds CondMgr.dll. nsExec runs the console program without a
+; console window; /s writes a failure out instead of showing tarnset's own
+; box, and setup shows the message in its own. Leaves the exit status in
+; $TarnsetStatus ("error" if it did not start) and what it wrote in
+; $TarnsetOutput, both logged.
+!macro RunTarnset ARGUMENTS
+    DetailPrint `Running ${TOOL} ${ARGUMENTS}: this can take up to two minutes.`
+    SetOutPath "${TOOL_FOLDER}"
+    nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
+    Pop $TarnsetStatus
+    Pop $TarnsetOutput
+    !insertmacro Log `${TOOL} /s ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
 !macroend
 
 ; Sets $FolderFault to why tarnset cannot take $INSTDIR, or to "".
 Function CheckInstallFolder
     StrCpy $FolderFault ""
-    StrLen $0 "$INSTDIR"
     StrCpy $1 "$INSTDIR" 1 1
     StrCpy $2 "$INSTDIR" 1 -1
     ; In the system's code page, with nothing replaced: tarnset takes its
     ; arguments in that code page. $3 becomes non-zero if a character is not
     ; in it; $4 is the folder's length there in bytes, its terminator counted.
-    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i .r3) i .r4'
-    ${If} $4 > 0
-        IntOp $0 $4 - 1
+    ; A UTF-8 code page (65001) takes neither the flag nor the default
+    ; character: it has every character, and the length is asked again.
+    StrCpy $3 0
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i r3 r3) i .r4'
+    ${If} $4 == 0
+        StrCpy $3 0
+        System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w "$INSTDIR", i -1, p 0, i 0, p 0, p 0) i .r4'
     ${EndIf}
+    IntOp $0 $4 - 1
+    StrLen $5 "$INSTDIR${LONGEST_FILE}"
     ${If} $1 == ":"
     ${AndIf} $0 <= 3
         StrCpy $FolderFault "Choose a folder, not the root of a drive."
     ${ElseIf} $2 == "\"
         StrCpy $FolderFault "Choose a folder without a backslash at its end."
+    ${ElseIf} $4 == 0
+        StrCpy $FolderFault "Choose a folder whose name has only characters of the system's code page."
     ${ElseIf} $0 > ${LONGEST_FOLDER}
-        StrCpy $FolderFault "Choose a folder of at most ${LONGEST_FOLDER} characters."
+        StrCpy $FolderFault "Choose a folder of at most ${LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
+    ${ElseIf} $5 > ${LONGEST_PATH}
+        IntOp $5 ${LONGEST_PATH} - $5
+        StrLen $6 "$INSTDIR"
+        IntOp $5 $6 + $5
+        StrCpy $FolderFault "Choose a folder of at most $5 characters: setup's files in it must fit Windows' paths."
     ${ElseIf} $3 != 0
         StrCpy $FolderFault "Choose a folder whose name has only characters of the system's code page."
+    ${EndIf}
+FunctionEnd
+
+; An upgrade stays in the earlier install's folder: no folder is orphaned.
+Function SkipDirectoryPageOnUpgrade
+    ${If} $EarlierFolder != ""
+        Abort
     ${EndIf}
 FunctionEnd
 
@@ -161,80 +232,158 @@ Function LeaveDirectoryPage
 FunctionEnd
 
 Function .onInit
-    !insertmacro ChooseLog "${CONDUIT_FILE_NAME}Setup.log"
-FunctionEnd
-
-; A failed install leaves the folder as it found it: an earlier install's DLL
-; is put back, a new folder goes again if nothing else is in it.
-Function UndoCopy
-    Delete "$INSTDIR\${CONDUIT_DLL}"
-    ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
-        Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
+    !insertmacro ChooseLog "${PRODUCT}Setup.log"
+    !insertmacro RequireAdministrator
+    ReadRegStr $EarlierFolder HKLM "${PRODUCT_KEY}" "InstallDir"
+    ${If} $EarlierFolder != ""
+        StrCpy $INSTDIR $EarlierFolder
+        !insertmacro Log "Upgrading the install in $INSTDIR."
     ${EndIf}
-    RMDir "$INSTDIR"
 FunctionEnd
 
-Section "${CONDUIT_NAME} conduit"
+; One sentence per tarnset exit status, for setup's box.
+Function ExplainFailure
+    ${If} $FailedStatus == ${TARNSET_BUSY}
+        StrCpy $0 "A HotSync synchronisation is in progress. Run setup again when it has finished."
+    ${ElseIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
+        StrCpy $0 "The HotSync Manager is not installed on this computer. Install it, then run setup again."
+    ${ElseIf} $FailedStatus == "error"
+        StrCpy $0 "${TOOL} could not be started. Setup stops here."
+    ${ElseIf} $FailedStatus == "registry"
+        StrCpy $0 "Setup could not write to the registry. Setup stops here."
+    ${Else}
+        StrCpy $0 "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
+    ${EndIf}
+FunctionEnd
+
+; A failed install leaves the machine as it found it: an earlier install's
+; DLL is put back and registered again, else the new registration, whatever
+; of it was made, is removed; then the copied files go. Ends setup.
+Function FailInstall
+    StrCpy $FailedStatus $TarnsetStatus
+    StrCpy $FailedOutput $TarnsetOutput
+    !insertmacro Log "Undoing the install."
+    Delete "$INSTDIR\${CONDUIT_DLL}"
+    ${If} $EarlierDllKept == 1
+        ClearErrors
+        Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
+        ${If} ${Errors}
+            !insertmacro Log "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
+        ${EndIf}
+        !insertmacro RunTarnset '"$INSTDIR"'
+    ${Else}
+        !insertmacro RunTarnset "/u"
+        Delete "${TOOL_FOLDER}\${TOOL}"
+        Delete "${TOOL_FOLDER}\CondMgr.dll"
+        SetOutPath "$TEMP"
+        RMDir "${TOOL_FOLDER}"
+        RMDir "$INSTDIR"
+    ${EndIf}
+    Call ExplainFailure
+    MessageBox MB_ICONSTOP|MB_OK "$FailedOutput$\r$\n$0" /SD IDOK
+    ${If} $FailedStatus == ${TARNSET_BUSY}
+        !insertmacro Stop ${EXIT_BUSY} "$0"
+    ${ElseIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
+        !insertmacro Stop ${EXIT_NO_HOTSYNC} "$0"
+    ${EndIf}
+    !insertmacro Stop ${EXIT_FAILED} "$0"
+FunctionEnd
+
+Section "${PRODUCT} conduit"
     ; A silent setup's /D= has not been through the directory page.
     Call CheckInstallFolder
     ${If} $FolderFault != ""
-        !insertmacro StopSetup "$INSTDIR: $FolderFault"
+        !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $FolderFault"
     ${EndIf}
     SetOutPath "$INSTDIR"
+    StrCpy $EarlierDllKept 0
     ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+        ClearErrors
         Delete "$INSTDIR\${CONDUIT_DLL}.previous"
         Rename "$INSTDIR\${CONDUIT_DLL}" "$INSTDIR\${CONDUIT_DLL}.previous"
+        ${If} ${Errors}
+            MessageBox MB_ICONSTOP|MB_OK "$INSTDIR\${CONDUIT_DLL} is in use and cannot be replaced. Setup stops here." /SD IDOK
+            !insertmacro Stop ${EXIT_FAILED} "$INSTDIR\${CONDUIT_DLL} could not be kept as ${CONDUIT_DLL}.previous."
+        ${EndIf}
+        StrCpy $EarlierDllKept 1
     ${EndIf}
     File "${FILES}\${CONDUIT_DLL}"
+    SetOutPath "${TOOL_FOLDER}"
+    File "${FILES}\${TOOL}"
+    File "${FILES}\CondMgr.dll"
     ; An absolute directory: the registration stores it as typed, and the
     ; HotSync Manager does not run from this installer's folder.
     !insertmacro RunTarnset '"$INSTDIR"'
     ${If} $TarnsetStatus != 0
-        Call UndoCopy
-        ${If} $TarnsetStatus == ${TARNSET_BUSY}
-            MessageBox MB_ICONSTOP|MB_OK "A HotSync synchronisation is in progress. Run setup again when it has finished." /SD IDOK
-        ${Else}
-            MessageBox MB_ICONSTOP|MB_OK "The ${CONDUIT_NAME} conduit could not be registered with the HotSync Manager (${CONDUIT_TOOL} exit status $TarnsetStatus). Setup stops here." /SD IDOK
-        ${EndIf}
-        !insertmacro StopSetup "The conduit was not registered; what setup copied is removed."
+        Call FailInstall
     ${EndIf}
+    ClearErrors
     Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+    ${If} ${Errors}
+        !insertmacro Log "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
+    ${EndIf}
 
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    ClearErrors
     WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${CONDUIT_NAME} conduit for HotSync"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${DISPLAY_NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-    !insertmacro AppendToLog "exit status 0"
+    ${If} ${Errors}
+        StrCpy $TarnsetStatus "registry"
+        StrCpy $TarnsetOutput "The install folder and the Add/Remove Programs entry could not be written to the registry."
+        DeleteRegKey HKLM "${UNINSTALL_KEY}"
+        Delete "$INSTDIR\${UNINSTALLER}"
+        Call FailInstall
+    ${EndIf}
+    !insertmacro Log "exit status 0"
 SectionEnd
 
 Function un.onInit
-    !insertmacro ChooseLog "${CONDUIT_FILE_NAME}Uninstall.log"
+    !insertmacro ChooseLog "${PRODUCT}Uninstall.log"
+    !insertmacro RequireAdministrator
 FunctionEnd
 
 ; Once the HotSync Manager is gone there is no registration left to remove:
 ; the files go all the same. A running synchronisation is waited out by the
-; user. Anything else is the user's call (a silent run stops).
+; user. Anything else is the user's call; a silent run stops, unless /FORCE.
 Section "Uninstall"
     !insertmacro RunTarnset "/u"
     ${If} $TarnsetStatus == ${TARNSET_NO_HOTSYNC}
-        DetailPrint "The HotSync Manager is not installed: no registration to remove."
+        !insertmacro Log "The HotSync Manager is not installed: no registration to remove."
     ${ElseIf} $TarnsetStatus == ${TARNSET_BUSY}
-        MessageBox MB_ICONEXCLAMATION|MB_OK "A HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
-        !insertmacro StopSetup "Nothing was removed: a synchronisation is in progress."
+        MessageBox MB_ICONEXCLAMATION|MB_OK "$TarnsetOutput$\r$\nA HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
+        !insertmacro Stop ${EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
     ${ElseIf} $TarnsetStatus != 0
-        ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "The ${CONDUIT_NAME} conduit could not be removed from the HotSync Manager (${CONDUIT_TOOL} exit status $TarnsetStatus). Remove ${CONDUIT_NAME}'s files anyway?" /SD IDNO IDYES`
-            !insertmacro StopSetup "Nothing was removed: the registration could not be removed."
+        ${GetParameters} $0
+        ClearErrors
+        ${GetOptions} $0 "/FORCE" $1
+        ${If} ${Errors}
+            ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "$TarnsetOutput$\r$\nThe ${PRODUCT} conduit could not be removed from the HotSync Manager (${TOOL} exit status $TarnsetStatus). Remove ${PRODUCT}'s files anyway?" /SD IDNO IDYES`
+                !insertmacro Stop ${EXIT_FAILED} "Nothing was removed: the registration could not be removed."
+            ${EndIf}
         ${EndIf}
+        !insertmacro Log "The registration could not be removed; the files are removed anyway."
     ${EndIf}
     Delete "$INSTDIR\${CONDUIT_DLL}"
-    Delete "$INSTDIR\Uninstall.exe"
+    Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+    Delete "${TOOL_FOLDER}\${TOOL}"
+    Delete "${TOOL_FOLDER}\CondMgr.dll"
+    SetOutPath "$TEMP"
+    RMDir "${TOOL_FOLDER}"
+    Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
-    DeleteRegKey HKLM "${PRODUCT_KEY}"
-    !insertmacro AppendToLog "exit status 0"
+    ; The product's own key may hold more than what setup wrote there.
+    DeleteRegValue HKLM "${PRODUCT_KEY}" "InstallDir"
+    DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
+    !insertmacro Log "exit status 0"
 SectionEnd

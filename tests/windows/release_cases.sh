@@ -36,12 +36,16 @@ case_package_lists_its_files_with_their_sums() {
     expect_eq "$(cd "$UNPACKED" && find . -type f | sort)" "./$PACKAGE_NAME/README-installer-authors.md
 ./$PACKAGE_NAME/SHA256SUMS
 ./$PACKAGE_NAME/docs/warning-box.png
+./$PACKAGE_NAME/examples/build-msi.sh
 ./$PACKAGE_NAME/examples/conduit.nsh
+./$PACKAGE_NAME/examples/conduit.wxi
+./$PACKAGE_NAME/examples/tarnset.cmd
 ./$PACKAGE_NAME/examples/tarnvale.nsi
+./$PACKAGE_NAME/examples/tarnvale.wxs
 ./$PACKAGE_NAME/$EXE" "files in the package"
     local folder=$UNPACKED/$PACKAGE_NAME
     (cd "$folder" && sha256sum --strict -c SHA256SUMS >/dev/null) || fail "sha256sum -c refused SHA256SUMS"
-    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 5 "one sum for each other file"
+    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 9 "one sum for each other file"
     # The stripped exe of the build, unsigned, with the README's part for installer authors.
     "$OBJDUMP" -h "$FIRST/$EXE" | grep -q '\.debug_info' || fail "the build's exe has no symbols to strip"
     if "$OBJDUMP" -h "$folder/$EXE" | grep -q '\.debug_'; then
@@ -52,9 +56,14 @@ case_package_lists_its_files_with_their_sums() {
     fi
     expect_eq "$(head -1 "$folder/README-installer-authors.md")" "## For installer authors" "the README's part"
     expect_not_contains "$(tail -n +2 "$folder/README-installer-authors.md")" $'\n## ' "only that part"
-    cmp "$folder/examples/tarnvale.nsi" "$(dirname "$0")/../../examples/installer/tarnvale.nsi" ||
-        fail "the example installer is not its source"
-    cmp "$folder/examples/conduit.nsh" "$FIRST/conduit.nsh" || fail "the conduit's defines are not the build's"
+    local example
+    for example in tarnvale.nsi tarnvale.wxs build-msi.sh tarnset.cmd; do
+        cmp "$folder/examples/$example" "$(dirname "$0")/../../examples/installer/$example" ||
+            fail "examples/$example is not its source"
+    done
+    for example in conduit.nsh conduit.wxi; do
+        cmp "$folder/examples/$example" "$FIRST/$example" || fail "examples/$example is not the build's"
+    done
     # Every file carries SOURCE_DATE_EPOCH (1700000000, 2023-11-14 22:13:20 UTC).
     expect_eq "$(TZ=UTC cmake -E tar tvf "$FIRST/$PACKAGE_NAME.zip" | awk '{print $6, $7, $8}' | sort -u)" \
         "14 Nov 2023" "file dates"

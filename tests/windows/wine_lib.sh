@@ -124,14 +124,18 @@ run_tarnset_with_box() { # message arguments...
 }
 
 # Runs a Windows command line in `folder`, as Windows hands it over, and
-# sets STATUS; Wine's message box trace is in $WORK/setup-trace. NSIS reads
-# /D= and _?= to the end of the line, spaces included, but wine would quote
-# an argument with spaces; cmd passes the line on as it is. Name the program
-# from its own folder, so that only the line reaches cmd.
+# sets STATUS to its exit status; Wine's message box trace is in
+# $WORK/setup-trace. NSIS reads /D= and _?= to the end of the line, spaces
+# included, but wine would quote an argument with spaces, so the line goes
+# to cmd in a batch file, which also writes the whole exit status down (a
+# Linux exit status keeps only its low 8 bits).
 run_setup() { # folder command-line
-    STATUS=0
+    printf '%s\r\n' "@$2" "@>$(windows_path "$WORK/setup.status") echo %errorlevel%" >"$WORK/setup.cmd"
+    rm -f "$WORK/setup.status"
     (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
-        timeout 300 "$WINE" cmd /c "$2") >/dev/null 2>"$WORK/setup-trace" || STATUS=$?
+        timeout 300 "$WINE" cmd /c "$(windows_path "$WORK/setup.cmd")") >/dev/null 2>"$WORK/setup-trace" || true
+    STATUS=$(tr -d '\r\n ' <"$WORK/setup.status" 2>/dev/null || true)
+    [ -n "$STATUS" ] || fail "no exit status: the command line did not finish: $2"
 }
 
 # The same, left running in the background as SETUP_PID, for a case that

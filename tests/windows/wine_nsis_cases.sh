@@ -12,6 +12,16 @@ SETUP_CAPTION="Tarnvale Setup"
 PRODUCT_KEY='HKLM\Software\Tarnvale'
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 DEFAULT_FOLDER='C:\Program Files\Tarnvale'
+UNINSTALLER="Uninstall Tarnvale.exe"
+# Where setup keeps tarnset.exe and CondMgr.dll, under the install folder.
+TOOL_SUBFOLDER=tarnset
+# The longest file setup writes in the install folder.
+TOOL_LONGEST_FILE='\TarnvaleSync.dll.previous'
+# Setup's and the uninstaller's exit statuses by cause.
+EXIT_BUSY=10
+EXIT_BAD_FOLDER=12
+EXIT_FAILED=13
+VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 
 run_installer() { # arguments
     run_setup "$WINDOWS_BUILD" "$(basename "$SETUP_EXE") $1"
@@ -53,37 +63,57 @@ expect_installed_folders() { # expected what
 
 expect_installed_in() { # Windows folder
     expect_eq "$(registration_of Qzvk | sed -n 's/^name=//p')" "$1\\TarnvaleSync.dll" "registered name"
-    local folder
+    local folder file
     folder=$(linux_path "$1")
-    [ -f "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed in $1"
+    for file in TarnvaleSync.dll "$UNINSTALLER" "$TOOL_SUBFOLDER/tarnset.exe" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+        [ -f "$folder/$file" ] || fail "$file not installed in $1"
+    done
+    [ ! -e "$folder/TarnvaleSync.dll.previous" ] || fail "the earlier DLL's copy left behind"
+    # tarnset ran in its subfolder: that CondMgr.dll was asked first.
+    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
     expect_installed_folders "$1" "Add/Remove Programs entry"
     expect_registry_value "$PRODUCT_KEY" InstallDir "$1" "install folder key"
-    expect_registry_value "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString "\"$1\\Uninstall.exe\" /S" \
+    expect_registry_value "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString "\"$1\\$UNINSTALLER\" /S" \
         "quiet uninstall command"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 
 # _?= keeps the uninstaller in place, so that its exit status is its own.
-run_uninstaller() { # Windows folder
+run_uninstaller() { # Windows folder [options before _?=, each ending in a space]
     local folder
     folder=$(linux_path "$1")
-    run_setup "$folder" "Uninstall.exe /S _?=$1"
+    run_setup "$folder" "\"$UNINSTALLER\" /S ${2:-}_?=$1"
 }
 
 expect_uninstalled_from() { # Windows folder
     expect_eq "$STATUS" 0 "uninstaller exit status"
     local folder
     folder=$(linux_path "$1")
+    # (Run in place with _?=, the uninstaller cannot remove itself and its folder.)
     [ ! -e "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
+    [ ! -e "$folder/$TOOL_SUBFOLDER" ] || fail "tarnset's folder left behind"
     expect_installed_folders "" "Add/Remove Programs entry removed"
     expect_registry_value "$PRODUCT_KEY" InstallDir "" "install folder key removed"
 }
 
+setup_log() {
+    tr -d '\r' <"$WORK/setup.log" 2>/dev/null || true
+}
+
+# The log is named relative to the folder setup starts in, and holds the run.
 case_silent_install_to_the_default_folder() {
     new_installer_scene
-    run_installer /S
+    cp "$SETUP_EXE" "$WORK/"
+    run_setup "$WORK" "$(basename "$SETUP_EXE") /S /LOG=setup.log"
     expect_eq "$STATUS" 0 "installer exit status"
     expect_installed_in "$DEFAULT_FOLDER"
+    local log
+    log=$(setup_log)
+    expect_contains "$log" "Tarnvale $VERSION: " "version in the log"
+    expect_contains "$log" "/S /LOG=setup.log" "command line in the log"
+    expect_contains "$log" $'tarnset.exe /s "'"$DEFAULT_FOLDER"$'": exit status 0\nConduit Tarnvale installed sucessfully' \
+        "tarnset's run in the log"
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status 0" "setup's own exit status, last in the log"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of Qzvk)" "" "registration removed"
@@ -91,20 +121,21 @@ case_silent_install_to_the_default_folder() {
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box at all"
 }
 
-# An upgrade: the second setup finds the first one's folder and replaces it.
+# An upgrade: the second setup stays in the first one's folder, whatever
+# folder it is given, and replaces the install there.
 case_second_install_replaces_the_first() {
     new_installer_scene
     local first
     first=$(windows_path "$WORK/My Programs/Tarnvale")
     run_installer "/S /D=$first"
     expect_eq "$STATUS" 0 "first installer exit status"
-    run_installer /S
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/Elsewhere")"
     expect_eq "$STATUS" 0 "second installer exit status"
     expect_installed_in "$first"
+    expect_contains "$(setup_log)" "Upgrading the install in $first." "upgrade in the log"
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
-    local default_folder
-    default_folder=$(linux_path "$DEFAULT_FOLDER")
-    [ ! -e "$default_folder" ] || fail "the second install made a folder of its own"
+    [ ! -e "$WORK/Elsewhere" ] || fail "the second install made the folder it was given"
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "the second install made a folder of its own"
     run_uninstaller "$first"
     expect_uninstalled_from "$first"
 }
@@ -116,62 +147,115 @@ case_uninstall_after_hotsync_is_gone() {
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     rm -r "$HOTSYNC"
-    run_uninstaller "$folder"
+    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
     expect_uninstalled_from "$folder"
+    expect_contains "$(setup_log)" $'tarnset.exe /s /u: exit status 3\nError: Conduit Manager, unable to access registry!' \
+        "tarnset's status and message in the log"
 }
 
 case_silent_failure_keeps_the_reason() {
     new_installer_scene
     sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/My Programs/Tarnvale")"
-    expect_eq "$STATUS" 2 "installer exit status"
+    local folder
+    folder=$(windows_path "$WORK/My Programs/Tarnvale")
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
+    expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
     local log
-    log=$(tr -d '\r' <"$WORK/setup.log" 2>/dev/null || true)
-    expect_contains "$log" $'exit status 2\nError: HotSync in progress!\n' "tarnset's status and message in the log"
-    expect_eq "$(tail -n 1 <<<"$log")" "exit status 2" "setup's own exit status, last in the log"
-    [ ! -e "$WORK/My Programs/Tarnvale" ] || fail "setup left its folder behind: $(ls -A "$WORK/My Programs/Tarnvale")"
+    log=$(setup_log)
+    expect_contains "$log" $'tarnset.exe /s "'"$folder"$'": exit status 2\nError: HotSync in progress!\n' \
+        "tarnset's status and message in the log"
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status $EXIT_BUSY" "setup's own exit status, last in the log"
+    [ ! -e "$WORK/My Programs/Tarnvale" ] || fail "setup left its folder behind: $(ls -AR "$WORK/My Programs/Tarnvale")"
     expect_installed_folders "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
 }
 
-# A folder too long for tarnset to join with the DLL's name: a silent setup
-# refuses it with its reason before it copies anything. (A drive root, which
-# would reach tarnset as "C:\", the C runtime's escaped quote, is one NSIS
-# itself never installs to.)
-case_refuses_a_folder_tarnset_cannot_take() {
+# tarnset made part of the registration, then failed: setup removes it again
+# (no earlier install to register again) and says both runs in the log.
+case_failed_install_undoes_the_registration() {
     new_installer_scene
-    # 250 characters: too long for tarnset, short enough for NSIS itself.
-    local folder=$WORK/x
-    while [ "${#folder}" -lt 248 ]; do folder+=x; done # and "Z:" before it
-    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$folder")"
-    expect_eq "$STATUS" 2 "installer exit status"
-    expect_contains "$(tr -d '\r' <"$WORK/setup.log")" "Choose a folder of at most 243 characters." "reason in the log"
-    [ ! -e "$folder" ] || fail "setup made the folder"
-    expect_eq "$(registration_of Qzvk)" "" "nothing registered"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    local folder
+    folder=$(windows_path "$WORK/Programs/Tarnvale")
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
+    expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
+    local log
+    log=$(setup_log)
+    expect_contains "$log" $'tarnset.exe /s "'"$folder"$'": exit status 1\n' "the failed run in the log"
+    expect_contains "$log" $'tarnset.exe /s /u: exit status 0\n' "the undoing run in the log"
+    expect_eq "$(registration_of Qzvk)" "" "no registration left"
+    [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind"
 }
 
-case_interactive_failure_shows_the_box() {
+# The longest folder setup takes: every file it writes there fits Windows'
+# 260 characters (the longest is the earlier DLL's copy), and the folder with
+# "\TarnvaleSync.dll" fits tarnset's 260 bytes. One more is refused, with
+# its reason, before anything is copied.
+case_longest_folder() {
+    local longest=$((259 - ${#TOOL_LONGEST_FILE}))
+    local length status folder
+    for length in $longest $((longest + 1)); do
+        new_installer_scene
+        folder=$WORK/x
+        while [ "${#folder}" -lt $((length - 2)) ]; do folder+=x; done # and "Z:" before it
+        run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$folder")"
+        status=$STATUS
+        if [ "$length" -eq "$longest" ]; then
+            expect_eq "$status" 0 "installer exit status, $length characters"
+            expect_installed_in "$(windows_path "$folder")"
+        else
+            expect_eq "$status" "$EXIT_BAD_FOLDER" "installer exit status, $length characters"
+            expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
+            [ ! -e "$folder" ] || fail "setup made the folder"
+            expect_eq "$(registration_of Qzvk)" "" "nothing registered"
+        fi
+        end_scene
+    done
+}
+
+# A failure that a later run would meet again (here an invalid CondMgr.dll):
+# a silent uninstall stops and keeps everything, unless told /FORCE; then it
+# removes the files and says so in the log.
+case_forced_uninstall_after_a_lasting_failure() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/Tarnvale")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "installer exit status"
+    echo "not a library" >"$(linux_path "$folder")/$TOOL_SUBFOLDER/CondMgr.dll"
+    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
+    expect_eq "$STATUS" "$EXIT_FAILED" "uninstaller exit status without /FORCE"
+    [ -f "$(linux_path "$folder")/TarnvaleSync.dll" ] || fail "the uninstaller removed the DLL without /FORCE"
+    expect_contains "$(setup_log)" "Nothing was removed: the registration could not be removed." "reason in the log"
+    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") /FORCE "
+    expect_uninstalled_from "$folder"
+    expect_contains "$(setup_log)" "The registration could not be removed; the files are removed anyway." "/FORCE in the log"
+}
+
+# An interactive setup runs tarnset silently too, and shows its message in
+# its own box, with what to do.
+case_interactive_failure_shows_the_reason() {
     new_installer_scene
     sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
     sim set "$(windows_path "$HOTSYNC")" syncing
-    start_setup "$SETUP_EXE" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
     local window
     # Setup makes its window before it shows it; only a shown one takes the focus.
     window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$SETUP_CAPTION" || true)
     [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
     # The directory page: Install is its default button.
     xdotool windowfocus --sync "$window" key Return
-    check_and_dismiss_box $'Error: HotSync in progress!\n' "$SETUP_PID"
     local setup_box
     setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$SETUP_CAPTION" 150 press-ok | tr -d '\r' || true)
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
-    expect_contains "$setup_box" "text: A HotSync synchronisation is in progress. Run setup again when it has finished.
+    expect_eq "$setup_box" "text: Error: HotSync in progress!\r\n\r\nA HotSync synchronisation is in progress. Run setup again when it has finished.
 icon: hand
 buttons: OK" "setup's own message"
-    expect_eq "$STATUS" 2 "installer exit status"
+    expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
+    expect_eq "$(tail -n 1 <<<"$(setup_log)")" "exit status $EXIT_BUSY" "an interactive run is logged too"
     expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
     [ ! -e "$WORK/Programs/Tarnvale" ] || fail "setup left its folder behind"
 }
