@@ -225,8 +225,7 @@ int Create(const std::string &directory, const std::vector<std::string> &words)
     SimStateLock lock;
     if (!MakeDirectory(directory, error) || !lock.Acquire(directory, error) ||
         !InstallLibrary(directory, HOTSYNC_CONDUIT_MANAGER_FILE, error) ||
-        !InstallLibrary(directory, HOTSYNC_API_FILE, error) ||
-        !SaveSimState(directory, SimState{}, error))
+        !InstallLibrary(directory, HOTSYNC_API_FILE, error) || !SaveSimState(directory, SimState{}, error))
         return Fail(error);
     std::remove(SimPath(directory, SIM_JOURNAL_FILE).c_str());
     std::cout << "Simulated HotSync install " << (exists ? "reset" : "created") << " in " << directory << "\n";

@@ -22,8 +22,8 @@ std::string Within(const char *verb, int checks)
 std::string ManagerLines(const SimState &state)
 {
     std::string text = std::string("HotSync Manager: ") + (state.running ? "running" : "stopped") + ", " +
-                       (state.syncing ? "synchronising" : "idle") + " (" + Within("close", state.closeChecks) +
-                       ", " + Within("start", state.startChecks) + ")\n";
+                       (state.syncing ? "synchronising" : "idle") + " (" + Within("close", state.closeChecks) + ", " +
+                       Within("start", state.startChecks) + ")\n";
     const std::string change = PendingChangeName(state.pending);
     text += "Pending change: ";
     if (state.pending == SimPendingChange::None)

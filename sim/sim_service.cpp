@@ -26,11 +26,10 @@ int32_t DoWork(const std::string &directory, SimState &state, const SimWork &wor
 }
 
 // The call's journal line; a failure's reason is kept after it.
-std::string JournalLine(const char *function, const std::string &arguments, int32_t result,
-                        const std::string &reason)
+std::string JournalLine(const char *function, const std::string &arguments, int32_t result, const std::string &reason)
 {
-    return std::to_string(NowMilliseconds()) + " " + ThisModulePath() + " " + function + "(" + arguments + ") = " +
-           std::to_string(result) + (reason.empty() ? "" : " (" + reason + ")");
+    return std::to_string(NowMilliseconds()) + " " + ThisModulePath() + " " + function + "(" + arguments +
+           ") = " + std::to_string(result) + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 // A journal line that cannot be written is said on standard error: a

@@ -75,8 +75,8 @@ TEST_F(ConduitManagerChangeTest, TheRegistrationChangesOnlyOnceTheManagerHasClos
             SetUpHotSyncScene();
             Fake().hotSync.checksToClose = checksToClose;
             EXPECT_EQ(operation.run().code, 0) << operation.name << ", closes at check " << checksToClose;
-            EXPECT_EQ(Fake().registrationCallsWhileRunning, 0) << operation.name << ", closes at check "
-                                                               << checksToClose;
+            EXPECT_EQ(Fake().registrationCallsWhileRunning, 0)
+                << operation.name << ", closes at check " << checksToClose;
             EXPECT_TRUE(Fake().hotSync.running) << operation.name << ": started again";
         }
 }
@@ -107,9 +107,9 @@ TEST_F(ConduitManagerChangeTest, TheLibrariesAreLoadedAfreshForEachOperation)
 {
     for (const Operation &operation : OPERATIONS)
         EXPECT_EQ(operation.run().code, 0) << operation.name;
-    EXPECT_THAT(CallsStartingWith({"load"}), ElementsAre("load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR,
-                                                         "load " + HOTSYNC_HSAPI, "load " + INSTALLER_CONDMGR,
-                                                         "load " + HOTSYNC_CONDMGR, "load " + HOTSYNC_HSAPI));
+    EXPECT_THAT(CallsStartingWith({"load"}),
+                ElementsAre("load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR, "load " + HOTSYNC_HSAPI,
+                            "load " + INSTALLER_CONDMGR, "load " + HOTSYNC_CONDMGR, "load " + HOTSYNC_HSAPI));
 }
 
 } // namespace

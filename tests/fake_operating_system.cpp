@@ -76,7 +76,9 @@ int32_t HOTSYNC_CALL FakeCmGetHotSyncExecPath(char *path, int32_t *length)
     if (result != 0)
         return result;
     const std::string &answer = conduitManager.execPath;
-    const size_t room = conduitManager.ignoresLength ? sizeof(PathText) : *length > 0 ? static_cast<size_t>(*length) : 0;
+    const size_t room = conduitManager.ignoresLength ? sizeof(PathText)
+                        : *length > 0                ? static_cast<size_t>(*length)
+                                                     : 0;
     std::memcpy(path, answer.c_str(), std::min(answer.size() + (conduitManager.writesTerminator ? 1 : 0), room));
     *length = conduitManager.reportsOwnLength ? conduitManager.reportedLength : static_cast<int32_t>(answer.size());
     return 0;
@@ -95,11 +97,11 @@ int32_t HOTSYNC_CALL FakeCmInstallCreator(const char *creator, int32_t type)
 #define FAKE_TEXT_SETTER(Name)                                              \
     int32_t HOTSYNC_CALL Fake##Name(const char *creator, const char *value) \
     {                                                                       \
-        return Answer(#Name, Text(creator) + ", " + Text(value));          \
+        return Answer(#Name, Text(creator) + ", " + Text(value));           \
     }
-#define FAKE_NUMBER_SETTER(Name)                                         \
-    int32_t HOTSYNC_CALL Fake##Name(const char *creator, int32_t value)  \
-    {                                                                    \
+#define FAKE_NUMBER_SETTER(Name)                                            \
+    int32_t HOTSYNC_CALL Fake##Name(const char *creator, int32_t value)     \
+    {                                                                       \
         return Answer(#Name, Text(creator) + ", " + std::to_string(value)); \
     }
 FAKE_TEXT_SETTER(CmSetCreatorName)
@@ -137,7 +139,8 @@ int32_t HOTSYNC_CALL FakeHsSetAppStatus(int32_t request, uint32_t flags)
 {
     Record("HsSetAppStatus", std::to_string(request) + ", " + std::to_string(flags));
     FakeHotSyncManager &manager = Fake().hotSync;
-    bool changes = (request == HS_REQUEST_CLOSE && manager.running) || (request == HS_REQUEST_START && !manager.running);
+    bool changes =
+        (request == HS_REQUEST_CLOSE && manager.running) || (request == HS_REQUEST_START && !manager.running);
     if (changes && !manager.changePending) {
         manager.changePending = true;
         manager.checksLeft = request == HS_REQUEST_CLOSE ? manager.checksToClose : manager.checksToStart;
@@ -155,9 +158,9 @@ std::vector<std::string> &LoadedPaths()
 
 // Each entry point of hotsync_interface.h is served by Fake<Name>, of exactly
 // the declared type, calling convention included.
-#define FAKE_HAS_DECLARED_TYPE(Name, Parameters)                                      \
-    static_assert(std::is_same_v<decltype(&Fake##Name), decltype(&::Name)>, #Name \
-                  ": the fake's type differs from the declaration");
+#define FAKE_HAS_DECLARED_TYPE(Name, Parameters)                            \
+    static_assert(std::is_same_v<decltype(&Fake##Name), decltype(&::Name)>, \
+                  #Name ": the fake's type differs from the declaration");
 HOTSYNC_CONDUIT_MANAGER_ENTRY_POINTS(FAKE_HAS_DECLARED_TYPE)
 HOTSYNC_API_ENTRY_POINTS(FAKE_HAS_DECLARED_TYPE)
 #undef FAKE_HAS_DECLARED_TYPE

@@ -67,7 +67,8 @@ TEST_F(HotSyncSuspensionTest, EachChangeIsAwaitedWithAPauseAfterEveryCheckThatSe
         ASSERT_EQ(SuspendHotSync(api, wasRunning), 0) << example.what;
         EXPECT_TRUE(wasRunning) << example.what;
         EXPECT_EQ(manager.running, !example.stateChanged) << example.what;
-        EXPECT_THAT(HotSyncCalls(), ElementsAreArray(Join(BEFORE_CLOSE_WAIT, Wait(example.checksMade, example.stateChanged))))
+        EXPECT_THAT(HotSyncCalls(),
+                    ElementsAreArray(Join(BEFORE_CLOSE_WAIT, Wait(example.checksMade, example.stateChanged))))
             << example.what;
 
         SetUpHotSyncScene();
@@ -75,7 +76,8 @@ TEST_F(HotSyncSuspensionTest, EachChangeIsAwaitedWithAPauseAfterEveryCheckThatSe
         manager.checksToStart = example.checksToChange;
         ResumeHotSync(api, true);
         EXPECT_EQ(manager.running, example.stateChanged) << example.what;
-        EXPECT_THAT(HotSyncCalls(), ElementsAreArray(Join(BEFORE_START_WAIT, Wait(example.checksMade, example.stateChanged))))
+        EXPECT_THAT(HotSyncCalls(),
+                    ElementsAreArray(Join(BEFORE_START_WAIT, Wait(example.checksMade, example.stateChanged))))
             << example.what;
     }
 }

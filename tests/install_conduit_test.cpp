@@ -60,16 +60,17 @@ TEST_F(InstallConduitTest, CreatesTheRegistrationAndStoresAllValuesWhileClosed)
 {
     EXPECT_EQ(Install(), 0);
     EXPECT_THAT(CreatorCalls(), ElementsAreArray(ExpectedCreatorCalls(8)));
-    std::vector<std::string> bracket = CallsStartingWith({"HsSetAppStatus", "CmInstallCreator", "CmSetCreatorIntegrate"});
+    std::vector<std::string> bracket =
+        CallsStartingWith({"HsSetAppStatus", "CmInstallCreator", "CmSetCreatorIntegrate"});
     EXPECT_THAT(bracket, ElementsAre("HsSetAppStatus(0, 0)", "CmInstallCreator(Qzvk, 1)",
                                      "CmSetCreatorIntegrate(Qzvk, 0)", "HsSetAppStatus(1, 0)"));
 }
 
 TEST_F(InstallConduitTest, AnyMissingEntryPointIsInvalidBeforeAnythingHappens)
 {
-    for (const char *name : {"CmInstallCreator", "CmSetCreatorModule", "CmSetCreatorDirectory", "CmSetCreatorFile",
-                             "CmSetCreatorRemote", "CmSetCreatorName", "CmSetCreatorPriority", "CmSetCreatorInfo",
-                             "CmSetCreatorIntegrate"}) {
+    for (const char *name :
+         {"CmInstallCreator", "CmSetCreatorModule", "CmSetCreatorDirectory", "CmSetCreatorFile", "CmSetCreatorRemote",
+          "CmSetCreatorName", "CmSetCreatorPriority", "CmSetCreatorInfo", "CmSetCreatorIntegrate"}) {
         SetUpHotSyncScene();
         Fake().missingEntryPoints.insert(name);
         EXPECT_EQ(Install(), ERR_CONDMGR_INVALID) << name;

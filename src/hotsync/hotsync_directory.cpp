@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 size_t ClampedScanStart(int32_t reportedLength)

@@ -25,10 +25,10 @@
 #endif
 
 // Every entry point once, as X(Name, parameters); each answers an int32_t.
-#define HOTSYNC_CONDUIT_MANAGER_ENTRY_POINTS(X)                \
-    X(CmGetHotSyncExecPath, (char *path, int32_t *length))     \
-    X(CmRemoveConduitByCreatorID, (const char *creator))       \
-    X(CmInstallCreator, (const char *creator, int32_t type))   \
+#define HOTSYNC_CONDUIT_MANAGER_ENTRY_POINTS(X)                        \
+    X(CmGetHotSyncExecPath, (char *path, int32_t *length))             \
+    X(CmRemoveConduitByCreatorID, (const char *creator))               \
+    X(CmInstallCreator, (const char *creator, int32_t type))           \
     X(CmSetCreatorName, (const char *creator, const char *value))      \
     X(CmSetCreatorDirectory, (const char *creator, const char *value)) \
     X(CmSetCreatorFile, (const char *creator, const char *value))      \
@@ -37,9 +37,9 @@
     X(CmSetCreatorPriority, (const char *creator, int32_t priority))   \
     X(CmSetCreatorInfo, (const char *creator, const char *value))      \
     X(CmSetCreatorIntegrate, (const char *creator, int32_t value))
-#define HOTSYNC_API_ENTRY_POINTS(X)                        \
-    X(HsCheckApiStatus, (void))                            \
-    X(HsGetSyncStatus, (uint32_t * status))                \
+#define HOTSYNC_API_ENTRY_POINTS(X)         \
+    X(HsCheckApiStatus, (void))             \
+    X(HsGetSyncStatus, (uint32_t * status)) \
     X(HsSetAppStatus, (int32_t request, uint32_t flags))
 
 #define HOTSYNC_DECLARE_ENTRY_POINT(Name, Parameters) HOTSYNC_EXPORT int32_t HOTSYNC_CALL Name Parameters;

@@ -32,13 +32,12 @@ bool ResolveCreatorEntryPoints(ConduitManagerLibrary library, CreatorEntryPoints
     entry.setPriority = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorPriority);
     entry.setInfo = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorInfo);
     entry.setIntegrate = RESOLVE_HOTSYNC_ENTRY_POINT(library, CmSetCreatorIntegrate);
-    return entry.installCreator && entry.setModule && entry.setDirectory && entry.setFile &&
-           entry.setRemote && entry.setName && entry.setPriority && entry.setInfo && entry.setIntegrate;
+    return entry.installCreator && entry.setModule && entry.setDirectory && entry.setFile && entry.setRemote &&
+           entry.setName && entry.setPriority && entry.setInfo && entry.setIntegrate;
 }
 
 // Stops at the first setter that does not answer 0.
-OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDescription &conduit,
-                               const char *dllPath)
+OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDescription &conduit, const char *dllPath)
 {
     const char *creatorId = conduit.creatorId;
     // The registration's "name" is the path of the conduit's DLL.

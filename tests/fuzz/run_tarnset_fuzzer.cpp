@@ -21,7 +21,6 @@ const std::string CONDUIT_DIR = "/conduit";
 const std::string INSTALLED_LINE = "Conduit Tarnvale installed sucessfully\n";
 const std::string UNINSTALLED_LINE = "Conduit Tarnvale uninstalled\n";
 
-
 // Reports the broken property with what the run did, for the unit test it becomes.
 void Fail(const char *property, const std::string &detail)
 {
@@ -155,7 +154,8 @@ void ArrangeWorldChanges(FuzzedDataProvider &input, FakeOperatingSystem &fake)
     for (int count = input.ConsumeIntegralInRange<int>(0, 3); count > 0; --count) {
         const std::string &name = names[input.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
         const int occurrence = input.ConsumeIntegralInRange<int>(1, 4);
-        changes.push_back({name, occurrence, static_cast<decltype(WorldChange::what)>(input.ConsumeIntegralInRange<int>(0, 3))});
+        changes.push_back(
+            {name, occurrence, static_cast<decltype(WorldChange::what)>(input.ConsumeIntegralInRange<int>(0, 3))});
     }
     fake.beforeAnswer = [changes](const std::string &entryPoint) {
         FakeOperatingSystem &world = Fake();
@@ -166,7 +166,8 @@ void ArrangeWorldChanges(FuzzedDataProvider &input, FakeOperatingSystem &fake)
             if (change.entryPoint != entryPoint || change.occurrence != calls)
                 continue;
             if (change.what == WorldChange::SyncStarts || change.what == WorldChange::SyncEnds)
-                world.hotSync.syncStatusWord = change.what == WorldChange::SyncStarts ? HS_SYNC_IN_PROGRESS : HS_SYNC_IDLE;
+                world.hotSync.syncStatusWord =
+                    change.what == WorldChange::SyncStarts ? HS_SYNC_IN_PROGRESS : HS_SYNC_IDLE;
             else if (change.what == WorldChange::DllDisappears)
                 world.existingPaths.clear();
             else

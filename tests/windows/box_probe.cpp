@@ -56,8 +56,8 @@ std::string IconName(HWND iconControl)
     const struct {
         LPCSTR id;
         const char *name;
-    } known[] = {{IDI_EXCLAMATION, "exclamation"}, {IDI_HAND, "hand"}, {IDI_QUESTION, "question"},
-                 {IDI_ASTERISK, "asterisk"}};
+    } known[] = {
+        {IDI_EXCLAMATION, "exclamation"}, {IDI_HAND, "hand"}, {IDI_QUESTION, "question"}, {IDI_ASTERISK, "asterisk"}};
     for (const auto &candidate : known) {
         const std::string drawn = Pixels([&](HDC canvas) {
             RECT all{0, 0, ICON_SIZE, ICON_SIZE};
@@ -98,7 +98,9 @@ std::string Escaped(const std::string &text)
 {
     std::string escaped;
     for (char character : text)
-        escaped += character == '\n' ? std::string("\\n") : character == '\r' ? std::string("\\r") : std::string(1, character);
+        escaped += character == '\n'   ? std::string("\\n")
+                   : character == '\r' ? std::string("\\r")
+                                       : std::string(1, character);
     return escaped;
 }
 
