@@ -179,6 +179,35 @@ Var EarlierDllKept
     !insertmacro Log `${TOOL} /s ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
 !macroend
 
+; tarnset's process may hold its exe and CondMgr.dll for a moment after it
+; has ended (Wine does, and so may a virus scanner): each file is tried again
+; for up to ten seconds, and then left to the next restart.
+!macro DeleteToolFile FILE
+    StrCpy $R8 0
+    ${Do}
+        ClearErrors
+        Delete "${FILE}"
+        ${IfNot} ${Errors}
+            ${ExitDo}
+        ${EndIf}
+        IntOp $R8 $R8 + 1
+        ${If} $R8 >= 20
+            !insertmacro Log "${FILE} is still in use: it is removed at the next restart."
+            Delete /REBOOTOK "${FILE}"
+            ${ExitDo}
+        ${EndIf}
+        Sleep 500
+    ${Loop}
+!macroend
+
+; Removes the tool's folder, which must not be the working directory then.
+!macro RemoveToolFolder
+    !insertmacro DeleteToolFile "${TOOL_FOLDER}\${TOOL}"
+    !insertmacro DeleteToolFile "${TOOL_FOLDER}\CondMgr.dll"
+    SetOutPath "$TEMP"
+    RMDir /REBOOTOK "${TOOL_FOLDER}"
+!macroend
+
 ; Sets $FolderFault to why tarnset cannot take $INSTDIR, or to "".
 Function CheckInstallFolder
     StrCpy $FolderFault ""
@@ -273,10 +302,7 @@ Function FailInstall
         !insertmacro RunTarnset '"$INSTDIR"'
     ${Else}
         !insertmacro RunTarnset "/u"
-        Delete "${TOOL_FOLDER}\${TOOL}"
-        Delete "${TOOL_FOLDER}\CondMgr.dll"
-        SetOutPath "$TEMP"
-        RMDir "${TOOL_FOLDER}"
+        !insertmacro RemoveToolFolder
         RMDir "$INSTDIR"
     ${EndIf}
     Call ExplainFailure
@@ -375,10 +401,7 @@ Section "Uninstall"
     ${EndIf}
     Delete "$INSTDIR\${CONDUIT_DLL}"
     Delete "$INSTDIR\${CONDUIT_DLL}.previous"
-    Delete "${TOOL_FOLDER}\${TOOL}"
-    Delete "${TOOL_FOLDER}\CondMgr.dll"
-    SetOutPath "$TEMP"
-    RMDir "${TOOL_FOLDER}"
+    !insertmacro RemoveToolFolder
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
