@@ -102,6 +102,12 @@ expected_registration() { # name
         priority=2 remote=TarnvaleData
 }
 
+# The same for the second conduit (tests/conduits/larkspur.conduit).
+expected_larkspur_registration() { # name
+    printf '%s\n' type=1 directory=Larkspur file=notes.db info= integrate=0 module=LarkspurConduit "name=$1" \
+        priority=-7 'remote=Lark\Notes "draft"'
+}
+
 # Reads the state with hotsync-sim over and over until the writer processes
 # given have ended; then fails if a writer or a read reported a failure in
 # $WORK/errors.

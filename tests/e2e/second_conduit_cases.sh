@@ -16,15 +16,7 @@ case_install_and_uninstall() {
     sim register "$HOTSYNC" LkSp "/old/$CONDUIT_DLL"
     run_tarnset "$INSTALLER"
     expect_run 0 "$INSTALLED_LINE" ""
-    expect_eq "$(registration_of LkSp)" "type=1
-directory=Larkspur
-file=notes.db
-info=
-integrate=0
-module=LarkspurConduit
-name=$INSTALLER/$CONDUIT_DLL
-priority=-7
-remote=Lark\\Notes \"draft\"" "stored registration"
+    expect_eq "$(registration_of LkSp)" "$(expected_larkspur_registration "$INSTALLER/$CONDUIT_DLL")" "stored registration"
     expect_journal_contains 'CmRemoveConduitByCreatorID("LkSp") = 0' "earlier registration removed"
     expect_eq "$(registration_of Qzvk)" "" "no Tarnvale registration"
     run_tarnset /u

@@ -17,15 +17,8 @@ case_install_then_box_with_its_caption() {
     run_tarnset "$directory"
     expect_eq "$STATUS" 0 "exit status"
     expect_eq "$OUT" $'Conduit Larkspur Notes installed sucessfully\n' "standard output"
-    expect_eq "$(registration_of LkSp)" "type=1
-directory=Larkspur
-file=notes.db
-info=
-integrate=0
-module=LarkspurConduit
-name=$directory\\$CONDUIT_DLL
-priority=-7
-remote=Lark\\Notes \"draft\"" "stored registration"
+    expect_eq "$(registration_of LkSp)" "$(expected_larkspur_registration "$directory\\$CONDUIT_DLL")" \
+        "stored registration"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_tarnset_with_box $'Error: HotSync in progress!\n' /u
