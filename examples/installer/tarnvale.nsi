@@ -179,33 +179,30 @@ Var EarlierDllKept
     !insertmacro Log `${TOOL} /s ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
 !macroend
 
-; tarnset's process may hold its exe and CondMgr.dll for a moment after it
-; has ended (Wine does, and so may a virus scanner): each file is tried again
-; for up to ten seconds, and then left to the next restart.
-!macro DeleteToolFile FILE
+; tarnset's process may hold its files and its working directory for a
+; moment after it has ended (Wine does; a virus scanner may hold the files
+; too): the folder is tried again for up to ten seconds, then left to the
+; next restart. It must not be setup's own working directory.
+!macro RemoveToolFolder
+    SetOutPath "$TEMP"
     StrCpy $R8 0
-    ${Do}
-        ClearErrors
-        Delete "${FILE}"
-        ${IfNot} ${Errors}
+    ${DoWhile} ${FileExists} "${TOOL_FOLDER}\*.*"
+        Delete "${TOOL_FOLDER}\${TOOL}"
+        Delete "${TOOL_FOLDER}\CondMgr.dll"
+        RMDir "${TOOL_FOLDER}"
+        ${IfNot} ${FileExists} "${TOOL_FOLDER}\*.*"
             ${ExitDo}
         ${EndIf}
         IntOp $R8 $R8 + 1
         ${If} $R8 >= 20
-            !insertmacro Log "${FILE} is still in use: it is removed at the next restart."
-            Delete /REBOOTOK "${FILE}"
+            !insertmacro Log "${TOOL_FOLDER} is still in use: it is removed at the next restart."
+            Delete /REBOOTOK "${TOOL_FOLDER}\${TOOL}"
+            Delete /REBOOTOK "${TOOL_FOLDER}\CondMgr.dll"
+            RMDir /REBOOTOK "${TOOL_FOLDER}"
             ${ExitDo}
         ${EndIf}
         Sleep 500
     ${Loop}
-!macroend
-
-; Removes the tool's folder, which must not be the working directory then.
-!macro RemoveToolFolder
-    !insertmacro DeleteToolFile "${TOOL_FOLDER}\${TOOL}"
-    !insertmacro DeleteToolFile "${TOOL_FOLDER}\CondMgr.dll"
-    SetOutPath "$TEMP"
-    RMDir /REBOOTOK "${TOOL_FOLDER}"
 !macroend
 
 ; Sets $FolderFault to why tarnset cannot take $INSTDIR, or to "".
