@@ -2,13 +2,14 @@
 # paths, runs of Windows programs (tarnset.exe, setups, reg), the warning
 # box as a user sees it, and the footer that runs one case. A case script
 # sources this file and ends with `run_wine_case "$1"`.
-# Needs WINE_SESSION_FILE (from wine_session.sh), WINDOWS_BUILD (the build
+# Needs WINE_SESSIONS_DIR (from wine_session.sh), WINDOWS_BUILD (the build
 # folder with tarnset.exe, sim/, box_probe.exe and the example installers)
 # and ARTEFACT_DIR.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wine_session_lib.sh"
 # shellcheck disable=SC1090
-source "$WINE_SESSION_FILE"
+source "$(wine_session_file)"
 
 # Windows programs that a program of the case started (tarnset.exe under a
 # setup) are no jobs of this shell; they are known by the case's folder.

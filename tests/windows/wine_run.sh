@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs a Windows program inside the test run's Wine session (wine_session.sh).
+# Runs a Windows program inside the Wine session ctest gave the test
+# (wine_session.sh).
 set -euo pipefail
+source "$(dirname "$0")/wine_session_lib.sh"
 # shellcheck disable=SC1090
-source "${WINE_SESSION_FILE:?the Wine session file is not named}"
+source "$(wine_session_file)"
 exec timeout 500 "$WINE" "$@"
