@@ -177,7 +177,7 @@ TEST_F(HotSyncSuspensionTest, AStoppedOrUnanswerableManagerIsLeftAlone)
         {"running, answers unavailable", true, HS_ERR_UNAVAILABLE, false},
         {"running, answers another negative code", true, -1006, false},
         {"running, answers another positive code", true, 2, false},
-        {"running, no status check", true, std::nullopt, true},
+        {"running, no HsCheckApiStatus", true, std::nullopt, true},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();

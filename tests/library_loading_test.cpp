@@ -142,13 +142,18 @@ TEST_F(LoadConduitManagerTest, FailuresBeforeAnyChoice)
         OutcomeCode expected;
         std::vector<std::string> loads;
     } cases[] = {
-        {"no installer copy", [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); }, ERR_CONDMGR_NOT_INCLUDED,
+        {"no installer copy",
+         [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
+         ERR_CONDMGR_NOT_INCLUDED,
          {"load " + INSTALLER_CONDMGR}},
-        {"unreadable current directory", [] { Fake().currentDirectoryReadable = false; }, ERR_CONDMGR_NOT_INCLUDED,
-         {}},
-        {"no exec path query", [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); }, ERR_CONDMGR_INVALID,
+        {"unreadable current directory", [] { Fake().currentDirectoryReadable = false; }, ERR_CONDMGR_NOT_INCLUDED, {}},
+        {"no exec path query",
+         [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); },
+         ERR_CONDMGR_INVALID,
          {"load " + INSTALLER_CONDMGR}},
-        {"exec path query fails", [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1010; }, -1010,
+        {"exec path query fails",
+         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1010; },
+         -1010,
          {"load " + INSTALLER_CONDMGR}},
     };
     for (const Case &example : cases) {

@@ -267,14 +267,14 @@ case_adversarial_manager_never_closes() {
     expect_run 0 "$UNINSTALLED_LINE" ""
     expect_eq "$(registration_of Qzvk)" "" "removed after the wait"
     read_journal
-    local wait asked removed
-    wait=$(sed -n '/HsSetAppStatus(0, 0)/,/CmRemoveConduitByCreatorID/p' <<<"$JOURNAL")
-    expect_contains "$wait" "CmRemoveConduitByCreatorID" "the removal after the close request"
-    expect_eq "$(grep -c 'HsCheckApiStatus' <<<"$wait")" 60 "checks between the close request and the removal"
+    local waiting asked removed
+    waiting=$(sed -n '/HsSetAppStatus(0, 0)/,/CmRemoveConduitByCreatorID/p' <<<"$JOURNAL")
+    expect_contains "$waiting" "CmRemoveConduitByCreatorID" "the removal after the close request"
+    expect_eq "$(grep -c 'HsCheckApiStatus' <<<"$waiting")" 60 "checks between the close request and the removal"
     # Each journal line begins with its time in milliseconds, from the system
     # clock, which may be slewed: a little is allowed for it.
-    asked=$(head -n 1 <<<"$wait" | cut -d ' ' -f 1)
-    removed=$(tail -n 1 <<<"$wait" | cut -d ' ' -f 1)
+    asked=$(head -n 1 <<<"$waiting" | cut -d ' ' -f 1)
+    removed=$(tail -n 1 <<<"$waiting" | cut -d ' ' -f 1)
     (((removed - asked) >= 29900)) || fail "the wait lasted $((removed - asked)) ms, not 60 pauses of 500 ms"
     expect_journal_lacks "HsSetAppStatus(1" "a running manager is not started"
     expect_eq "$(manager_state)" 1 "HotSync Manager still running"
