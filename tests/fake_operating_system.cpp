@@ -123,6 +123,8 @@ int32_t HOTSYNC_CALL FakeHsCheckApiStatus()
         manager.running = !manager.running;
         manager.changePending = false;
     }
+    if (manager.checkAnswer)
+        return *manager.checkAnswer;
     return manager.running ? HS_OK : HS_NOT_RUNNING;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct FakeBox {
 
 struct FakeHotSyncManager {
     bool running = false;
+    // What HsCheckApiStatus answers whatever the state, when set; else
+    // HS_OK while running and HS_NOT_RUNNING while not.
+    std::optional<int32_t> checkAnswer;
     // Checks after a request until the state changes; negative: it never does.
     int checksToClose = 1;
     int checksToStart = 1;

@@ -1,13 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hotsync_scene.h"
 #include "hotsync/hotsync_interface.h"
 #include "hotsync/hotsync_suspension.h"
 
-using ::testing::ElementsAre;
+using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -36,17 +40,23 @@ std::vector<std::string> Wait(int checks, bool changed)
     return calls;
 }
 
-std::vector<std::string> Join(std::vector<std::string> first, const std::vector<std::string> &second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
+// The calls before and after a request, which is made once. How often the
+// state is checked before it is the tool's own affair; the wait after it is
+// what a caller relies on.
+struct AroundTheRequest {
+    size_t requests;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+};
 
-// Suspending a running, idle manager: was it running, is it still, is it
-// synchronising; then the close request and its wait.
-const std::vector<std::string> BEFORE_CLOSE_WAIT = {"HsCheckApiStatus()", "HsCheckApiStatus()", "HsGetSyncStatus()",
-                                                    "HsCheckApiStatus()", "HsSetAppStatus(0, 0)"};
-const std::vector<std::string> BEFORE_START_WAIT = {"HsCheckApiStatus()", "HsSetAppStatus(1, 0)"};
+AroundTheRequest SplitAtTheRequest(const std::string &request)
+{
+    const std::vector<std::string> calls = HotSyncCalls();
+    const auto found = std::find(calls.begin(), calls.end(), request);
+    return {static_cast<size_t>(std::count(calls.begin(), calls.end(), request)),
+            {calls.begin(), found},
+            {found == calls.end() ? found : found + 1, calls.end()}};
+}
 
 TEST_F(HotSyncSuspensionTest, EachChangeIsAwaitedWithAPauseAfterEveryCheckThatSeesNoChange)
 {
@@ -67,18 +77,21 @@ TEST_F(HotSyncSuspensionTest, EachChangeIsAwaitedWithAPauseAfterEveryCheckThatSe
         ASSERT_EQ(SuspendHotSync(api, wasRunning), 0) << example.what;
         EXPECT_TRUE(wasRunning) << example.what;
         EXPECT_EQ(manager.running, !example.stateChanged) << example.what;
-        EXPECT_THAT(HotSyncCalls(),
-                    ElementsAreArray(Join(BEFORE_CLOSE_WAIT, Wait(example.checksMade, example.stateChanged))))
-            << example.what;
+        // Asked to close only once known idle, and at once.
+        const AroundTheRequest close = SplitAtTheRequest("HsSetAppStatus(0, 0)");
+        EXPECT_EQ(close.requests, 1u) << example.what;
+        EXPECT_THAT(close.before, AllOf(Contains("HsGetSyncStatus()"), Not(Contains("pause 500")))) << example.what;
+        EXPECT_THAT(close.after, ElementsAreArray(Wait(example.checksMade, example.stateChanged))) << example.what;
 
         SetUpHotSyncScene();
         manager.running = false;
         manager.checksToStart = example.checksToChange;
         ResumeHotSync(api, true);
         EXPECT_EQ(manager.running, example.stateChanged) << example.what;
-        EXPECT_THAT(HotSyncCalls(),
-                    ElementsAreArray(Join(BEFORE_START_WAIT, Wait(example.checksMade, example.stateChanged))))
-            << example.what;
+        const AroundTheRequest start = SplitAtTheRequest("HsSetAppStatus(1, 0)");
+        EXPECT_EQ(start.requests, 1u) << example.what;
+        EXPECT_THAT(start.before, Not(Contains("pause 500"))) << example.what;
+        EXPECT_THAT(start.after, ElementsAreArray(Wait(example.checksMade, example.stateChanged))) << example.what;
     }
 }
 
@@ -87,13 +100,20 @@ TEST_F(HotSyncSuspensionTest, WithoutHsSetAppStatusNothingIsRequestedButTheWaitS
     Fake().missingEntryPoints.insert("HsSetAppStatus");
     manager.running = false;
     ResumeHotSync(api, true);
-    EXPECT_THAT(HotSyncCalls(), ElementsAreArray(Join({"HsCheckApiStatus()"}, Wait(60, false))));
+    const std::vector<std::string> calls = HotSyncCalls();
+    const std::vector<std::string> wait = Wait(60, false);
+    ASSERT_GE(calls.size(), wait.size());
+    EXPECT_THAT(std::vector<std::string>(calls.end() - static_cast<std::ptrdiff_t>(wait.size()), calls.end()),
+                ElementsAreArray(wait));
+    EXPECT_EQ(CountCalls("pause 500"), 60u);
+    EXPECT_THAT(CallsStartingWith({"HsSetAppStatus"}), IsEmpty());
 }
 
 TEST_F(HotSyncSuspensionTest, ResumeRequestsNothingOfAManagerThatIsBackOrThatDidNotRun)
 {
     ResumeHotSync(api, true);
-    EXPECT_THAT(HotSyncCalls(), ElementsAre("HsCheckApiStatus()"));
+    EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "pause"}), IsEmpty());
+    EXPECT_TRUE(manager.running);
     Fake().calls.clear();
     manager.running = false;
     ResumeHotSync(api, false);
@@ -140,22 +160,37 @@ TEST_F(HotSyncSuspensionTest, AManagerGoneBeforeTheBusyCheckCountsAsBusy)
     manager.changePending = true;
     manager.checksLeft = 2;
     EXPECT_EQ(SuspendHotSync(api, wasRunning), ERR_HOTSYNC_IN_PROGRESS);
-    EXPECT_THAT(HotSyncCalls(), ElementsAre("HsCheckApiStatus()", "HsCheckApiStatus()"));
+    EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "pause"}), IsEmpty());
 }
 
+// Only HS_OK means running: any other answer, or no answer at all, leaves the
+// manager as it is, neither asked nor awaited.
 TEST_F(HotSyncSuspensionTest, AStoppedOrUnanswerableManagerIsLeftAlone)
 {
-    for (bool checkMissing : {false, true}) {
+    struct Case {
+        const char *what;
+        bool running;
+        std::optional<int32_t> answer;
+        bool checkMissing;
+    } cases[] = {
+        {"stopped", false, std::nullopt, false},
+        {"running, answers unavailable", true, HS_ERR_UNAVAILABLE, false},
+        {"running, answers another negative code", true, -1006, false},
+        {"running, answers another positive code", true, 2, false},
+        {"running, no HsCheckApiStatus", true, std::nullopt, true},
+    };
+    for (const Case &example : cases) {
         SetUpHotSyncScene();
-        manager.running = checkMissing;
-        if (checkMissing)
+        manager.running = example.running;
+        manager.checkAnswer = example.answer;
+        if (example.checkMissing)
             Fake().missingEntryPoints.insert("HsCheckApiStatus");
         wasRunning = true;
-        ASSERT_EQ(SuspendHotSync(api, wasRunning), 0);
-        EXPECT_FALSE(wasRunning);
+        ASSERT_EQ(SuspendHotSync(api, wasRunning), 0) << example.what;
+        EXPECT_FALSE(wasRunning) << example.what;
         ResumeHotSync(api, wasRunning);
-        EXPECT_EQ(manager.running, checkMissing);
-        EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "HsGetSyncStatus", "pause"}), IsEmpty());
+        EXPECT_EQ(manager.running, example.running) << example.what;
+        EXPECT_THAT(CallsStartingWith({"HsSetAppStatus", "HsGetSyncStatus", "pause"}), IsEmpty()) << example.what;
     }
 }
 

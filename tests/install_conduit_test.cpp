@@ -6,9 +6,12 @@
 #include "registration/conduit_dll.h"
 #include "registration/install_conduit.h"
 
+using ::testing::AllOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -122,7 +125,8 @@ TEST_F(InstallConduitTest, ADllGoneSinceItWasLocatedIsNotRegistered)
 }
 
 // 243 characters, a separator and "TarnvaleSync.dll" make the longest path
-// that fits; one more and it is not found, without a search.
+// that fits; one more and it is not found, without a search: a path cut
+// short is never looked for.
 TEST_F(InstallConduitTest, TheDllPathFitsUpTo260Characters)
 {
     for (size_t length : {243u, 244u}) {
@@ -132,7 +136,12 @@ TEST_F(InstallConduitTest, TheDllPathFitsUpTo260Characters)
         Fake().existingPaths.insert(dllPath);
         const bool fits = length == 243;
         EXPECT_EQ(Install(directory), fits ? 0 : ERR_CONDUIT_DLL_NOT_FOUND) << length;
-        EXPECT_EQ(CountCalls("exists " + dllPath), fits ? 2u : 0u) << length;
+        const std::vector<std::string> searches = CallsStartingWith({"exists"});
+        if (fits) {
+            EXPECT_THAT(searches, AllOf(Not(IsEmpty()), Each("exists " + dllPath))) << length;
+        } else {
+            EXPECT_THAT(searches, IsEmpty()) << length;
+        }
         EXPECT_EQ(CountCalls("CmSetCreatorName(Qzvk, " + dllPath + ")"), fits ? 1u : 0u) << length;
     }
 }

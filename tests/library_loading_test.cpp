@@ -131,24 +131,37 @@ TEST_F(LoadConduitManagerTest, SameDirectoryKeepsTheOneLibraryLoaded)
     EXPECT_EQ(Fake().references[INSTALLER_CONDMGR], 1);
 }
 
+// Only the installer's copy is tried, and with an unreadable current
+// directory nothing at all: a bare name would be looked for along Windows'
+// search path, where anyone's CondMgr.dll may lie.
 TEST_F(LoadConduitManagerTest, FailuresBeforeAnyChoice)
 {
     struct Case {
         const char *what;
         void (*arrange)();
         OutcomeCode expected;
+        std::vector<std::string> loads;
     } cases[] = {
-        {"no installer copy", [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); }, ERR_CONDMGR_NOT_INCLUDED},
-        {"unreadable current directory", [] { Fake().currentDirectoryReadable = false; }, ERR_CONDMGR_NOT_INCLUDED},
-        {"no exec path query", [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); }, ERR_CONDMGR_INVALID},
-        {"exec path query fails", [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1010; }, -1010},
+        {"no installer copy",
+         [] { Fake().libraryFiles.erase(INSTALLER_CONDMGR); },
+         ERR_CONDMGR_NOT_INCLUDED,
+         {"load " + INSTALLER_CONDMGR}},
+        {"unreadable current directory", [] { Fake().currentDirectoryReadable = false; }, ERR_CONDMGR_NOT_INCLUDED, {}},
+        {"no exec path query",
+         [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); },
+         ERR_CONDMGR_INVALID,
+         {"load " + INSTALLER_CONDMGR}},
+        {"exec path query fails",
+         [] { Fake().conduitManager.results["CmGetHotSyncExecPath"] = -1010; },
+         -1010,
+         {"load " + INSTALLER_CONDMGR}},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
         example.arrange();
         ConduitManagerLibrary library;
         EXPECT_EQ(LoadConduitManager(library).code, example.expected) << example.what;
-        EXPECT_THAT(CallsStartingWith({"load " + HOTSYNC_DIR}), IsEmpty()) << example.what;
+        EXPECT_THAT(CallsStartingWith({"load"}), ElementsAreArray(example.loads)) << example.what;
     }
 }
 
@@ -175,6 +188,8 @@ protected:
     HotSyncApiLibrary library{nullptr};
 };
 
+// Not found, no handle comes back; and an unreadable current directory is
+// not searched by a bare name either.
 TEST_F(FindHotSyncApiTest, LooksInTheHotSyncDirectoryThenTheCurrentOne)
 {
     struct Case {
@@ -185,6 +200,7 @@ TEST_F(FindHotSyncApiTest, LooksInTheHotSyncDirectoryThenTheCurrentOne)
         Outcome expected;
         std::string chosen;
         std::vector<std::string> loads;
+        bool currentDirectoryReadable = true;
     } cases[] = {
         {"HotSync directory",
          true,
@@ -214,6 +230,14 @@ TEST_F(FindHotSyncApiTest, LooksInTheHotSyncDirectoryThenTheCurrentOne)
          ToolOutcome(ERR_HSAPI_NOT_FOUND),
          "",
          {"load " + HOTSYNC_HSAPI, "load " + INSTALLER_HSAPI}},
+        {"not in the HotSync directory, current directory unreadable",
+         false,
+         true,
+         "/hotsync/HotSync.exe",
+         ToolOutcome(ERR_HSAPI_NOT_FOUND),
+         "",
+         {"load " + HOTSYNC_HSAPI},
+         false},
     };
     for (const Case &example : cases) {
         SetUpHotSyncScene();
@@ -224,12 +248,13 @@ TEST_F(FindHotSyncApiTest, LooksInTheHotSyncDirectoryThenTheCurrentOne)
             Fake().libraryFiles.erase(HOTSYNC_HSAPI);
         if (example.inInstaller)
             Fake().libraryFiles[INSTALLER_HSAPI] = FakeLibraryKind::HotSyncApi;
+        Fake().currentDirectoryReadable = example.currentDirectoryReadable;
+        // Whatever the handle held before must not come back.
+        library.handle = FakeHandleOf(INSTALLER_CONDMGR);
         const Outcome outcome = Find();
         EXPECT_EQ(outcome.code, example.expected.code) << example.what;
         EXPECT_EQ(outcome.source, example.expected.source) << example.what;
-        if (!example.chosen.empty()) {
-            EXPECT_EQ(library.handle, FakeHandleOf(example.chosen)) << example.what;
-        }
+        EXPECT_EQ(library.handle, example.chosen.empty() ? nullptr : FakeHandleOf(example.chosen)) << example.what;
         EXPECT_THAT(CallsStartingWith({"load"}), ElementsAreArray(example.loads)) << example.what;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -67,14 +68,18 @@ protected:
 
 TEST_F(SeamTest, TheCurrentDirectoryIsReadWholeOrNotAtAll)
 {
-    int entered = 0;
     for (size_t length : {PATH_TEXT_LENGTH - 2, PATH_TEXT_LENGTH - 1, PATH_TEXT_LENGTH, PATH_TEXT_LENGTH + 1}) {
         if (!EnterFolderOfLength(length)) {
-            // Windows will not make a folder current whose path reaches its limit.
-            std::cout << "  a current folder of " << length << " characters cannot be entered here\n";
+            // Windows will not make a folder current whose path reaches its
+            // limit; but the longest folder that is read and the shortest
+            // that is not must both be tried, or the edge goes unchecked.
+            const bool atTheEdge = length == LONGEST_READABLE || length == LONGEST_READABLE + 1;
+            if (atTheEdge)
+                ADD_FAILURE() << "a current folder of " << length << " characters, at the edge, cannot be entered";
+            else
+                std::cout << "  a current folder of " << length << " characters cannot be entered here\n";
             continue;
         }
-        ++entered;
         PathText directory;
         const bool read = ReadCurrentDirectory(directory);
         EXPECT_EQ(read, length <= LONGEST_READABLE) << length;
@@ -83,7 +88,16 @@ TEST_F(SeamTest, TheCurrentDirectoryIsReadWholeOrNotAtAll)
         }
         fs::current_path(original);
     }
-    EXPECT_GT(entered, 0);
+}
+
+// The HotSync Manager is given 60 pauses to change its state: each must last
+// at least what was asked, on a clock that the system's time does not move.
+TEST(PauseTest, LastsAtLeastWhatWasAsked)
+{
+    const auto start = std::chrono::steady_clock::now();
+    PauseMilliseconds(150);
+    const std::chrono::duration<double, std::milli> paused = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(paused.count(), 150.0);
 }
 
 TEST_F(SeamTest, AnyEntryUnderAPathExists)

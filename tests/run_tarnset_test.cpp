@@ -38,18 +38,20 @@ using RunTarnsetTest = HotSyncSceneTest;
 
 TEST_F(RunTarnsetTest, WrongArgumentCountPrintsUsageOnly)
 {
+    // The silent switch is "/s" exactly: "/sx" or "/" before an argument is one argument too many.
     const std::vector<std::string> wrongCounts[] = {
-        {}, {"/u", "x"}, {"/u", "/s"}, {"/S", "/u"}, {"/s", "/u", "x"}, {"/s", "/s", "/u"},
+        {}, {"/u", "x"}, {"/u", "/s"}, {"/S", "/u"}, {"/sx", "/u"}, {"/", "/u"}, {"/s", "/u", "x"}, {"/s", "/s", "/u"},
     };
     for (const auto &arguments : wrongCounts) {
         SetUpHotSyncScene();
         const std::string usage = "Invalid parameters\nUsage install:\n  TARNSET <conduit dll dir>\n"
                                   "Usage uninstall:\n  TARNSET /u\n";
         RunResult result = RunTool(arguments);
-        EXPECT_EQ(result.exitStatus, -1);
-        EXPECT_EQ(result.output, usage);
+        const std::string what = ::testing::PrintToString(arguments);
+        EXPECT_EQ(result.exitStatus, -1) << what;
+        EXPECT_EQ(result.output, usage) << what;
         // Nothing else happened: no library, no box.
-        EXPECT_THAT(Fake().calls, ElementsAre("stdout " + usage));
+        EXPECT_THAT(Fake().calls, ElementsAre("stdout " + usage)) << what;
     }
 }
 
@@ -115,6 +117,12 @@ TEST_F(RunTarnsetTest, FailuresShowOneBoxAndExitByWhereTheyArose)
         {"HsApi.dll nowhere", "/u", [] { Fake().libraryFiles.erase(HOTSYNC_HSAPI); }, 3,
          "Error: HSAPI.dll not found!\n", false},
         {"no HotSync path query in CondMgr.dll", "/u", [] { Fake().missingEntryPoints.insert("CmGetHotSyncExecPath"); },
+         1, "Error: invalid CondMgr.dll!\n", false},
+        {"no removal in CondMgr.dll and HsApi.dll nowhere: the registration is there to stay", "/u",
+         [] {
+             Fake().missingEntryPoints.insert("CmRemoveConduitByCreatorID");
+             Fake().libraryFiles.erase(HOTSYNC_HSAPI);
+         },
          1, "Error: invalid CondMgr.dll!\n", false},
         {"removal answers the tool's busy number", "/u",
          [] { Fake().conduitManager.results["CmRemoveConduitByCreatorID"] = ERR_HOTSYNC_IN_PROGRESS; }, 1,
@@ -202,8 +210,9 @@ TEST_F(RunTarnsetTest, SilentRunsTellFailuresOnStandardErrorInsteadOfABox)
 
 TEST_F(RunTarnsetTest, MissingDllLeavesTheRegistrationAndTheManagerAlone)
 {
-    // "/s" alone is a directory named so, as any other single argument.
-    for (const char *argument : {"/elsewhere", "/U", "-u", "/s"}) {
+    // "/s" alone is a directory named so, as any other single argument; so is
+    // anything that merely begins with "/u".
+    for (const char *argument : {"/elsewhere", "/U", "-u", "/ux", "/s"}) {
         SetUpHotSyncScene();
         RunResult result = RunTool({argument});
         EXPECT_EQ(result.exitStatus, 1) << argument;

@@ -5,18 +5,24 @@
 #include "registration/uninstall_conduit.h"
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
 using UninstallConduitTest = HotSyncSceneTest;
 
+// Removed by the HotSync directory's own CondMgr.dll, between the requests to
+// close and to start; how often it was asked for the path is its own affair.
 TEST_F(UninstallConduitTest, RemovesWithTheHotSyncManagerClosedMeanwhile)
 {
     Fake().libraryFiles[HOTSYNC_CONDMGR] = FakeLibraryKind::ConduitManager;
     EXPECT_EQ(UninstallConduit("Qzvk").code, 0);
-    EXPECT_THAT(CallsStartingWith({"Cm", "HsSetAppStatus"}),
-                ElementsAre("CmGetHotSyncExecPath(260)", "CmGetHotSyncExecPath(260)", "HsSetAppStatus(0, 0)",
-                            "CmRemoveConduitByCreatorID(Qzvk)", "HsSetAppStatus(1, 0)"));
+    EXPECT_THAT(CallsStartingWith({"CmRemove", "HsSetAppStatus"}),
+                ElementsAre("HsSetAppStatus(0, 0)", "CmRemoveConduitByCreatorID(Qzvk)", "HsSetAppStatus(1, 0)"));
+    EXPECT_THAT(CallsStartingWith({"resolve " + INSTALLER_CONDMGR + " CmRemove"}), IsEmpty());
+    EXPECT_THAT(CallsStartingWith({"resolve " + HOTSYNC_CONDMGR + " CmRemove"}), Not(IsEmpty()));
+    EXPECT_EQ(Fake().registrationCallsWhileRunning, 0);
 }
 
 TEST_F(UninstallConduitTest, RemovalResultDecidesAndTheManagerIsRestartedEitherWay)

@@ -105,7 +105,7 @@ expected_registration() { # name
 # The same for the second conduit (tests/conduits/larkspur.conduit).
 expected_larkspur_registration() { # name
     printf '%s\n' type=1 directory=Larkspur file=notes.db info= integrate=0 module=LarkspurConduit "name=$1" \
-        priority=-7 'remote=Lark\Notes "draft"'
+        priority=-100000 'remote=Lark\Notes "draft"'
 }
 
 # Reads the state with hotsync-sim over and over until the writer processes

@@ -256,7 +256,9 @@ case_adversarial_exec_path_negative_length() {
     expect_manager_untouched
 }
 
-# 60 checks, 500 ms apart, then the removal is made all the same.
+# 60 checks after the close request, with a pause of 500 ms after each, then
+# the removal is made all the same. How often the manager was asked before
+# the request is the tool's affair.
 case_adversarial_manager_never_closes() {
     new_scene
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
@@ -265,7 +267,15 @@ case_adversarial_manager_never_closes() {
     expect_run 0 "$UNINSTALLED_LINE" ""
     expect_eq "$(registration_of Qzvk)" "" "removed after the wait"
     read_journal
-    expect_eq "$(grep -c 'HsCheckApiStatus' <<<"$JOURNAL")" 64 "checks: 3 before the request, 60 after, 1 to resume"
+    local waiting asked removed
+    waiting=$(sed -n '/HsSetAppStatus(0, 0)/,/CmRemoveConduitByCreatorID/p' <<<"$JOURNAL")
+    expect_contains "$waiting" "CmRemoveConduitByCreatorID" "the removal after the close request"
+    expect_eq "$(grep -c 'HsCheckApiStatus' <<<"$waiting")" 60 "checks between the close request and the removal"
+    # Each journal line begins with its time in milliseconds, from the system
+    # clock, which may be slewed: a little is allowed for it.
+    asked=$(head -n 1 <<<"$waiting" | cut -d ' ' -f 1)
+    removed=$(tail -n 1 <<<"$waiting" | cut -d ' ' -f 1)
+    (((removed - asked) >= 29900)) || fail "the wait lasted $((removed - asked)) ms, not 60 pauses of 500 ms"
     expect_journal_lacks "HsSetAppStatus(1" "a running manager is not started"
     expect_eq "$(manager_state)" 1 "HotSync Manager still running"
 }

@@ -21,7 +21,8 @@ run_tool() {
 }
 
 # Each line: the arguments (| between them), the exit status, a part of the
-# message, and a part of the usage line shown with it.
+# message, and a part of the usage line shown with it; where that is empty,
+# no usage is shown: the arguments were right.
 case_bad_arguments_are_named() {
     new_scene
     local line arguments status message usage
@@ -30,7 +31,11 @@ case_bad_arguments_are_named() {
         run_sim "${arguments[@]}"
         expect_eq "$STATUS" "$status" "exit status of: $line"
         expect_contains "$ERR" "$message" "message for: $line"
-        expect_contains "$ERR" "$usage" "usage for: $line"
+        if [ -n "$usage" ]; then
+            expect_contains "$ERR" "$usage" "usage for: $line"
+        else
+            expect_not_contains "$ERR" "Usage:" "no usage for: $line"
+        fi
     done <<LIST
 frobnicate|$HOTSYNC#2#unknown command 'frobnicate'#Usage: hotsync-sim COMMAND DIR
 show#2#a directory is needed after show#Usage: hotsync-sim show DIR

@@ -13,6 +13,12 @@ CERTIFICATE=$RELEASE_DIR/certificate
 PACKAGE_NAME=$TOOL-$VERSION-win32
 EXE=$TOOL.exe
 
+# The certificate table of an exe's PE header (data directory 4), as its
+# offset and size; "00000000 00000000" when the exe carries no signature.
+certificate_table_of() { # exe
+    "$OBJDUMP" -p "$1" | sed -n 's/^Entry 4 \([0-9a-f]*\) \([0-9a-f]*\) Security Directory$/\1 \2/p'
+}
+
 # Unpacks a build's package into a fresh folder; sets UNPACKED.
 unpack() { # build
     UNPACKED=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-package.XXXXXX")
@@ -51,9 +57,10 @@ case_package_lists_its_files_with_their_sums() {
     if "$OBJDUMP" -h "$folder/$EXE" | grep -q '\.debug_'; then
         fail "the packaged exe keeps debugging sections"
     fi
-    if osslsigncode verify -in "$folder/$EXE" >/dev/null 2>&1; then
-        fail "an exe built without a certificate is signed"
-    fi
+    # No signature at all: a failing verify would not tell an unsigned exe
+    # from one signed by a stranger.
+    expect_eq "$(certificate_table_of "$folder/$EXE")" "00000000 00000000" \
+        "certificate table of an exe built without a certificate"
     expect_eq "$(head -1 "$folder/README-installer-authors.md")" "## For installer authors" "the README's part"
     expect_not_contains "$(tail -n +2 "$folder/README-installer-authors.md")" $'\n## ' "only that part"
     local example
@@ -91,13 +98,19 @@ case_signed_exe_verifies_and_keeps_its_resources() {
     if osslsigncode verify -in "$exe" -CAfile "$CERTIFICATE/stranger.pem" >/dev/null 2>&1; then
         fail "the signature verifies against a certificate that did not sign it"
     fi
-    # Version information (16) and manifest (24) read back as they were built.
-    local type
+    local table type built
+    table=$(certificate_table_of "$exe")
+    [[ "$table" =~ ^[0-9a-f]{8}\ [0-9a-f]{8}$ && "$table" != "00000000 00000000" ]] ||
+        fail "the signed exe's certificate table is \"$table\""
+    # Version information (16) and manifest (24) read back as they were built;
+    # both are there to compare.
     for type in 16 24; do
-        expect_eq "$(wrestool --extract --raw --type=$type "$exe" | od -An -tx1)" \
-            "$(wrestool --extract --raw --type=$type "$SECOND/$EXE" | od -An -tx1)" "resource type $type after signing"
+        built=$(wrestool --extract --raw --type=$type "$SECOND/$EXE" | od -An -tx1) ||
+            fail "wrestool cannot read $SECOND/$EXE"
+        [ -n "$built" ] || fail "no resource of type $type in the exe as built"
+        expect_eq "$(wrestool --extract --raw --type=$type "$exe" | od -An -tx1)" "$built" \
+            "resource type $type after signing"
     done
-    [ -n "$(wrestool --extract --raw --type=24 "$exe")" ] || fail "no manifest"
 }
 
 "case_$1"
