@@ -1,7 +1,7 @@
 #include "registration/install_conduit.h"
 
-#include "hotsync/conduit_manager_change.h"
-#include "registration/conduit_dll.h"
+#include "hotsync/change_with_hotsync_closed.h"
+#include "platform/operating_system.h"
 
 namespace {
 

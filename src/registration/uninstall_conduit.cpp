@@ -1,6 +1,6 @@
 #include "registration/uninstall_conduit.h"
 
-#include "hotsync/conduit_manager_change.h"
+#include "hotsync/change_with_hotsync_closed.h"
 
 namespace {
 

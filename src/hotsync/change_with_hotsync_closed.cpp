@@ -1,4 +1,4 @@
-#include "hotsync/conduit_manager_change.h"
+#include "hotsync/change_with_hotsync_closed.h"
 
 #include "hotsync/hotsync_suspension.h"
 #include "hotsync/library_loading.h"

@@ -4,8 +4,8 @@
 // changing anything comes before the HotSync Manager is touched.
 #pragma once
 
-#include "hotsync/hotsync_libraries.h"
-#include "hotsync/outcome_code.h"
+#include "hotsync/hotsync_library_handles.h"
+#include "outcome_code.h"
 
 // One change, as plain functions over the operation's own context.
 struct ConduitManagerChange {
