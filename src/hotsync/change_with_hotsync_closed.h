@@ -7,17 +7,22 @@
 #include "hotsync/hotsync_library_handles.h"
 #include "outcome_code.h"
 
-// One change, as plain functions over the operation's own context.
+// One change of a registration, as the removal and the installation each
+// make it.
 struct ConduitManagerChange {
-    // Takes the entry points from the chosen Conduit Manager into the
-    // context; false when one of them is missing.
-    bool (*resolveEntryPoints)(ConduitManagerLibrary library, void *context);
+    // Takes the entry points the change needs from the chosen Conduit
+    // Manager; false when one of them is missing.
+    virtual bool ResolveEntryPoints(ConduitManagerLibrary library) = 0;
     // Makes the change with the HotSync Manager closed; answers the
     // Conduit Manager's code.
-    OutcomeCode (*apply)(void *context);
-    void *context;
+    virtual OutcomeCode Apply() = 0;
+
+protected:
+    // A change lives on its operation's stack and is never deleted through
+    // this interface.
+    ~ConduitManagerChange() = default;
 };
 
 // Loads the libraries for this change alone: nothing is carried from one
 // change to the next.
-Outcome ChangeWithHotSyncClosed(const ConduitManagerChange &change);
+Outcome ChangeWithHotSyncClosed(ConduitManagerChange &change);
