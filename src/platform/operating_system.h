@@ -12,7 +12,8 @@ constexpr char PATH_SEPARATOR = '/';
 #endif
 
 // Windows' MAX_PATH: the longest path its calls take, the terminator
-// counted. The tool's path texts are made from it.
+// counted. The tool's path texts are made from it, and the build reads it
+// here for the example installers' limits.
 constexpr size_t WINDOWS_MAX_PATH = 260;
 
 // MAX_PATH characters plus the terminator.
