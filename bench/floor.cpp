@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "hotsync/hotsync_interface.h"
+#include "platform/operating_system.h"
 
 #define CALL(library, Name) reinterpret_cast<decltype(&::Name)>(dlsym((library), #Name))
 
@@ -14,8 +15,8 @@ const char *installerConduitManager, *hotSyncConduitManager, *hotSyncApi;
 
 void AskExecPath(void *conduitManager)
 {
-    char path[261];
-    int32_t length = 260;
+    PathText path;
+    int32_t length = PATH_TEXT_LENGTH;
     CALL(conduitManager, CmGetHotSyncExecPath)(path, &length);
 }
 

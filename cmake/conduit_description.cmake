@@ -8,8 +8,9 @@
 #                                CONDUIT_TOOL_CAPITALS
 #   tarnset_write_conduit_header(TEMPLATE OUTPUT)
 #                                the values as C literals, for the code
-#   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT WIX_TEMPLATE WIX_OUTPUT)
-#                                the values for the example installers
+#   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT WIX_TEMPLATE WIX_OUTPUT MAX_PATH)
+#                                the values for the example installers, their
+#                                path limits made from Windows' MAX_PATH
 #   cmake -DTARNSET_CONDUIT=FILE -P conduit_description.cmake
 #                                checks one description and prints its values
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -200,7 +201,7 @@ endfunction()
 # a conduit's creator ID in it.
 set(TARNSET_UPGRADE_CODE_NAMESPACE 7b1f6c2e-9a4d-5e83-b0c6-2d94f1a7e358)
 
-function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_template wix_output)
+function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_template wix_output max_path)
     # Windows takes none of \ / : * ? " < > | in a file name, nor a space or
     # a dot at its end; a registry key name no backslash.
     string(REGEX REPLACE "[\\/:*?\"<>|]" "" file_name "${CONDUIT_NAME}")
@@ -212,9 +213,11 @@ function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_t
     foreach(variable CONDUIT_NAME CONDUIT_FILE_NAME CONDUIT_DLL CONDUIT_TOOL)
         tarnset_nsis_string("${${variable}}" ${variable}_NSIS)
     endforeach()
+    # MAX_PATH counts the terminator; within the rest, the folder, a
+    # backslash and the DLL.
+    math(EXPR CONDUIT_LONGEST_PATH "${max_path} - 1")
     string(LENGTH "${CONDUIT_DLL}" dll_length)
-    # The folder, a backslash, the DLL and the terminator in 260 bytes.
-    math(EXPR CONDUIT_LONGEST_FOLDER "258 - ${dll_length}")
+    math(EXPR CONDUIT_LONGEST_FOLDER "${CONDUIT_LONGEST_PATH} - 1 - ${dll_length}")
     configure_file("${nsis_template}" "${nsis_output}" @ONLY)
     string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
         NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)

@@ -29,8 +29,8 @@ Unicode true
 !include FileFunc.nsh
 
 ; What names this conduit, the rest of the script follows from: PRODUCT,
-; DISPLAY_NAME, PUBLISHER, CONDUIT_DLL, TOOL and LONGEST_FOLDER, written by
-; the build from the conduit description.
+; DISPLAY_NAME, PUBLISHER, CONDUIT_DLL, TOOL, LONGEST_PATH and LONGEST_FOLDER,
+; written by the build from the conduit description.
 !ifndef CONDUIT
     !define CONDUIT "conduit.nsh"
 !endif
@@ -67,10 +67,9 @@ Unicode true
 ; there, would stop tarnset, and a HotSync Manager it starts may keep its
 ; working directory in use.
 !define TOOL_FOLDER "$INSTDIR\tarnset"
-; And every file setup writes must fit Windows' 260 characters, the
-; terminator counted; this is the longest.
+; And every file setup writes must fit Windows' LONGEST_PATH; this is the
+; longest.
 !define LONGEST_FILE "\${CONDUIT_DLL}.previous"
-!define LONGEST_PATH 259
 ; tarnset's exit statuses
 !define TARNSET_BUSY 2
 !define TARNSET_NO_HOTSYNC 3

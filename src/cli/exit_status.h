@@ -1,7 +1,7 @@
 // The exit status an installer reads: what a failure means for its next step.
 #pragma once
 
-#include "hotsync/outcome_code.h"
+#include "outcome_code.h"
 
 constexpr int EXIT_RUN_SUCCEEDED = 0;
 // Any failure not named below; the message says which.

@@ -3,7 +3,6 @@
 #include "cli/conduit_values.h"
 #include "hotsync/hotsync_interface.h"
 #include "platform/operating_system.h"
-#include "registration/conduit_dll.h"
 
 namespace {
 
@@ -20,54 +19,63 @@ constexpr uint32_t WARNING_BOX_STYLE = 0x30;
 constexpr const char UNINSTALLED_LINE[] = "Conduit " TARNSET_CONDUIT_NAME " uninstalled\n";
 constexpr const char INSTALLED_LINE[] = "Conduit " TARNSET_CONDUIT_NAME " installed sucessfully\n";
 
-constexpr OutcomeCode FIRST_CONDUIT_MANAGER_CODE = ERR_CM_UNKNOWN;
-constexpr const char *CONDUIT_MANAGER_MESSAGES[] = {
-    "Error: Unknown Conduit Manager error!\n",
-    "Error: Conduit Manager, index out of range!\n",
-    "Error: Conduit Manager, unable to delete conduit!\n",
-    "Error: Conduit Manager, conduit not previously installed!\n",
-    "Error: Conduit Manager, out of memory!\n",
-    "Error: Conduit Manager, creator id already in use!\n",
-    "Error: Conduit Manager, unable to access registry!\n",
-    "Error: Conduit Manager, unable to create conduit!\n",
-    "Error: Conduit Manager, unable to set conduit value!\n",
-    "Error: Conduit Manager, invalid handle passed!\n",
-    "Error: Conduit Manager, buffer too small!\n",
-    "Error: Conduit Manager, value not found!\n",
-    "Error: Conduit Manager, invalid creator id!\n",
-    "Error: Conduit Manager, invalid pointer passed!\n",
-    "Error: Conduit Manager, unable to install conduit!\n",
-    "Error: Conduit Manager, invalid conduit type!\n",
-    "Error: Conduit Manager, invalid COM port type!\n",
-    "Error: Conduit Manager, function no longer supported!\n",
-};
-
-constexpr OutcomeCode FIRST_TOOL_CODE = ERR_CONDMGR_NOT_INCLUDED;
-constexpr const char *TOOL_MESSAGES[] = {
-    "Error: CondMgr.dll not included with installer!\n",
-    "Error: invalid CondMgr.dll!\n",
-    "Error: HSAPI.dll not found!\n",
-    "Error: conduit dll not found!\n",
-    "Error: HotSync in progress!\n",
-};
-
 constexpr const char UNKNOWN_MESSAGE[] = "Unknown error occurred!\n";
 
-constexpr OutcomeCode CONDUIT_MANAGER_CODES = sizeof CONDUIT_MANAGER_MESSAGES / sizeof *CONDUIT_MANAGER_MESSAGES;
-static_assert(CONDUIT_MANAGER_CODES == ERR_CM_UNKNOWN - ERR_CM_NO_LONGER_SUPPORTED + 1,
-              "one message for each of the Conduit Manager's codes");
-constexpr OutcomeCode TOOL_CODES = sizeof TOOL_MESSAGES / sizeof *TOOL_MESSAGES;
-static_assert(TOOL_CODES == ERR_CONDMGR_NOT_INCLUDED - ERR_HOTSYNC_IN_PROGRESS + 1, "one message for each own code");
-
-// The fixed message for a failure code; each table's codes run downward from
-// its first, and any code without a message of its own is unknown.
+// The fixed message for a failure code, or the unknown one. A switch keeps
+// each message beside its code's name, whatever the codes' order or gaps,
+// and a code given twice does not compile.
 const char *OutcomeMessage(OutcomeCode code)
 {
-    if (code <= FIRST_CONDUIT_MANAGER_CODE && code > FIRST_CONDUIT_MANAGER_CODE - CONDUIT_MANAGER_CODES)
-        return CONDUIT_MANAGER_MESSAGES[FIRST_CONDUIT_MANAGER_CODE - code];
-    if (code <= FIRST_TOOL_CODE && code > FIRST_TOOL_CODE - TOOL_CODES)
-        return TOOL_MESSAGES[FIRST_TOOL_CODE - code];
-    return UNKNOWN_MESSAGE;
+    switch (code) {
+    case ERR_CM_UNKNOWN:
+        return "Error: Unknown Conduit Manager error!\n";
+    case ERR_CM_INDEX_OUT_OF_RANGE:
+        return "Error: Conduit Manager, index out of range!\n";
+    case ERR_CM_UNABLE_TO_DELETE:
+        return "Error: Conduit Manager, unable to delete conduit!\n";
+    case ERR_CM_NOT_INSTALLED:
+        return "Error: Conduit Manager, conduit not previously installed!\n";
+    case ERR_CM_OUT_OF_MEMORY:
+        return "Error: Conduit Manager, out of memory!\n";
+    case ERR_CM_CREATOR_IN_USE:
+        return "Error: Conduit Manager, creator id already in use!\n";
+    case ERR_CM_REGISTRY_ACCESS:
+        return "Error: Conduit Manager, unable to access registry!\n";
+    case ERR_CM_UNABLE_TO_CREATE:
+        return "Error: Conduit Manager, unable to create conduit!\n";
+    case ERR_CM_UNABLE_TO_SET_VALUE:
+        return "Error: Conduit Manager, unable to set conduit value!\n";
+    case ERR_CM_INVALID_HANDLE:
+        return "Error: Conduit Manager, invalid handle passed!\n";
+    case ERR_CM_BUFFER_TOO_SMALL:
+        return "Error: Conduit Manager, buffer too small!\n";
+    case ERR_CM_VALUE_NOT_FOUND:
+        return "Error: Conduit Manager, value not found!\n";
+    case ERR_CM_INVALID_CREATOR:
+        return "Error: Conduit Manager, invalid creator id!\n";
+    case ERR_CM_INVALID_POINTER:
+        return "Error: Conduit Manager, invalid pointer passed!\n";
+    case ERR_CM_UNABLE_TO_INSTALL:
+        return "Error: Conduit Manager, unable to install conduit!\n";
+    case ERR_CM_INVALID_CONDUIT_TYPE:
+        return "Error: Conduit Manager, invalid conduit type!\n";
+    case ERR_CM_INVALID_COM_PORT:
+        return "Error: Conduit Manager, invalid COM port type!\n";
+    case ERR_CM_NO_LONGER_SUPPORTED:
+        return "Error: Conduit Manager, function no longer supported!\n";
+    case ERR_CONDMGR_NOT_INCLUDED:
+        return "Error: CondMgr.dll not included with installer!\n";
+    case ERR_CONDMGR_INVALID:
+        return "Error: invalid CondMgr.dll!\n";
+    case ERR_HSAPI_NOT_FOUND:
+        return "Error: HSAPI.dll not found!\n";
+    case ERR_CONDUIT_DLL_NOT_FOUND:
+        return "Error: conduit dll not found!\n";
+    case ERR_HOTSYNC_IN_PROGRESS:
+        return "Error: HotSync in progress!\n";
+    default:
+        return UNKNOWN_MESSAGE;
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Telling the user how a run ended: the one place that writes a result.
 #pragma once
 
-#include "hotsync/outcome_code.h"
+#include "outcome_code.h"
 
 enum class RunMode { Install, Uninstall };
 

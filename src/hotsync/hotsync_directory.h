@@ -1,8 +1,8 @@
 // Where the HotSync Manager is installed, as its Conduit Manager says.
 #pragma once
 
-#include "hotsync/hotsync_libraries.h"
-#include "hotsync/outcome_code.h"
+#include "hotsync/hotsync_library_handles.h"
+#include "outcome_code.h"
 
 // Asks the Conduit Manager for the HotSync executable path and cuts it to its
 // directory. A failing answer of the library is passed on as from the

@@ -2,8 +2,8 @@
 // again afterwards, through HsApi.dll.
 #pragma once
 
-#include "hotsync/hotsync_libraries.h"
-#include "hotsync/outcome_code.h"
+#include "hotsync/hotsync_library_handles.h"
+#include "outcome_code.h"
 
 // The bracket around a change: refuses with ERR_HOTSYNC_IN_PROGRESS, changing
 // nothing, while a synchronisation runs; otherwise closes a running HotSync

@@ -3,8 +3,8 @@
 // over for the HotSync directory's own is released at once.
 #pragma once
 
-#include "hotsync/hotsync_libraries.h"
-#include "hotsync/outcome_code.h"
+#include "hotsync/hotsync_library_handles.h"
+#include "outcome_code.h"
 
 // The installer's CondMgr.dll from the current directory, or the HotSync
 // directory's copy when there is one.

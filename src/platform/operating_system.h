@@ -11,8 +11,13 @@ constexpr char PATH_SEPARATOR = '\\';
 constexpr char PATH_SEPARATOR = '/';
 #endif
 
+// Windows' MAX_PATH: the longest path its calls take, the terminator
+// counted. The tool's path texts are made from it, and the build reads it
+// here for the example installers' limits.
+constexpr size_t WINDOWS_MAX_PATH = 260;
+
 // MAX_PATH characters plus the terminator.
-constexpr size_t PATH_TEXT_LENGTH = 260;
+constexpr size_t PATH_TEXT_LENGTH = WINDOWS_MAX_PATH;
 using PathText = char[PATH_TEXT_LENGTH + 1];
 
 using LibraryHandle = void *;

@@ -3,6 +3,8 @@
 
 #include "platform/operating_system.h"
 
+static_assert(WINDOWS_MAX_PATH == MAX_PATH, "the tool's path limit is the one its Windows headers give");
+
 LibraryHandle LoadLibraryAtPath(const char *path)
 {
     return LoadLibraryA(path);

@@ -1,11 +1,8 @@
 // Locating the conduit DLL that is to be registered.
 #pragma once
 
-#include "hotsync/outcome_code.h"
+#include "outcome_code.h"
 #include "platform/operating_system.h"
-
-// The tool's own failure when no entry exists under the DLL's joined path.
-constexpr OutcomeCode ERR_CONDUIT_DLL_NOT_FOUND = -1204;
 
 // Joins directory and file name into dllPath exactly as typed and checks that
 // an entry exists there. ERR_CONDUIT_DLL_NOT_FOUND when it does not, or when

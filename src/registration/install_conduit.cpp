@@ -1,7 +1,7 @@
 #include "registration/install_conduit.h"
 
-#include "hotsync/conduit_manager_change.h"
-#include "registration/conduit_dll.h"
+#include "hotsync/change_with_hotsync_closed.h"
+#include "platform/operating_system.h"
 
 namespace {
 
@@ -59,26 +59,26 @@ OutcomeCode StoreConduitValues(const CreatorEntryPoints &entry, const ConduitDes
     return code;
 }
 
-struct Registration {
+struct Registration final : ConduitManagerChange {
     const ConduitDescription &conduit;
     const char *dllPath;
-    CreatorEntryPoints entry;
+    CreatorEntryPoints entry{};
+
+    Registration(const ConduitDescription &described, const char *path) : conduit(described), dllPath(path) {}
+
+    bool ResolveEntryPoints(ConduitManagerLibrary library) override
+    {
+        return ResolveCreatorEntryPoints(library, entry);
+    }
+
+    OutcomeCode Apply() override
+    {
+        OutcomeCode code = entry.installCreator(conduit.creatorId, CM_CONDUIT_TYPE_APPLICATION);
+        if (code != OUTCOME_SUCCESS)
+            return code;
+        return StoreConduitValues(entry, conduit, dllPath);
+    }
 };
-
-bool ResolveRegistration(ConduitManagerLibrary library, void *context)
-{
-    return ResolveCreatorEntryPoints(library, static_cast<Registration *>(context)->entry);
-}
-
-OutcomeCode ApplyRegistration(void *context)
-{
-    const auto &registration = *static_cast<const Registration *>(context);
-    const CreatorEntryPoints &entry = registration.entry;
-    OutcomeCode code = entry.installCreator(registration.conduit.creatorId, CM_CONDUIT_TYPE_APPLICATION);
-    if (code != OUTCOME_SUCCESS)
-        return code;
-    return StoreConduitValues(entry, registration.conduit, registration.dllPath);
-}
 
 } // namespace
 
@@ -89,6 +89,6 @@ Outcome InstallConduit(const ConduitDescription &conduit, const char *dllPath)
     // gone by now must not be registered.
     if (!PathEntryExists(dllPath))
         return ToolOutcome(ERR_CONDUIT_DLL_NOT_FOUND);
-    Registration registration{conduit, dllPath, {}};
-    return ChangeWithHotSyncClosed({ResolveRegistration, ApplyRegistration, &registration});
+    Registration registration(conduit, dllPath);
+    return ChangeWithHotSyncClosed(registration);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotsync/outcome_code.h"
+#include "outcome_code.h"
 #include "registration/conduit_description.h"
 
 // Registers the conduit's DLL under dllPath, as LocateConduitDll built it,

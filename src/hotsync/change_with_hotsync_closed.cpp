@@ -1,15 +1,15 @@
-#include "hotsync/conduit_manager_change.h"
+#include "hotsync/change_with_hotsync_closed.h"
 
 #include "hotsync/hotsync_suspension.h"
 #include "hotsync/library_loading.h"
 
-Outcome ChangeWithHotSyncClosed(const ConduitManagerChange &change)
+Outcome ChangeWithHotSyncClosed(ConduitManagerChange &change)
 {
     ConduitManagerLibrary conduitManager;
     Outcome outcome = LoadConduitManager(conduitManager);
     if (outcome.code != OUTCOME_SUCCESS)
         return outcome;
-    if (!change.resolveEntryPoints(conduitManager, change.context))
+    if (!change.ResolveEntryPoints(conduitManager))
         return ToolOutcome(ERR_CONDMGR_INVALID);
     HotSyncApiLibrary hotSyncApi;
     outcome = FindHotSyncApi(conduitManager, hotSyncApi);
@@ -20,7 +20,7 @@ Outcome ChangeWithHotSyncClosed(const ConduitManagerChange &change)
     OutcomeCode code = SuspendHotSync(hotSyncApi, wasRunning);
     if (code != OUTCOME_SUCCESS)
         return ToolOutcome(code);
-    code = change.apply(change.context);
+    code = change.Apply();
     ResumeHotSync(hotSyncApi, wasRunning);
     return {code, OutcomeSource::ConduitManager};
 }

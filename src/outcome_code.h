@@ -1,4 +1,6 @@
 // Result of every operation of the tool: 0 is success, anything else a failure.
+// Every layer above the operating system answers these, so they stand apart
+// from all of them.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +9,14 @@ using OutcomeCode = int32_t;
 
 constexpr OutcomeCode OUTCOME_SUCCESS = 0;
 
-// The Conduit Manager's codes (-1000 to -1017, ERR_CM_ in hotsync_interface.h)
-// are passed through unchanged.
+// The Conduit Manager's codes (-1000 to -1017, ERR_CM_ in
+// hotsync/hotsync_interface.h) are passed through unchanged.
 
-// The tool's own failures on the HotSync side. ERR_CONDUIT_DLL_NOT_FOUND
-// (-1204) belongs to the registration, in registration/conduit_dll.h.
+// The tool's own failures, every one of them.
 constexpr OutcomeCode ERR_CONDMGR_NOT_INCLUDED = -1201;
 constexpr OutcomeCode ERR_CONDMGR_INVALID = -1202;
 constexpr OutcomeCode ERR_HSAPI_NOT_FOUND = -1203;
+constexpr OutcomeCode ERR_CONDUIT_DLL_NOT_FOUND = -1204;
 constexpr OutcomeCode ERR_HOTSYNC_IN_PROGRESS = -1205;
 
 // Where a code arose. The number alone cannot tell: a library may answer
