@@ -23,11 +23,12 @@ if [ ${#tests[@]} -eq 0 ]; then
 fi
 
 log=$(mktemp -d "${TMPDIR:-/tmp}/wine-flakes.XXXXXX")
-# The tests read the session from the file that the build names for them.
-session_file=$build/wine-session.env
+# The tests find their sessions in the folder that the build names for
+# them; run one at a time, without ctest's resources, they take the first.
+sessions=$build/wine-sessions
 export EMULATOR_RETRIES=$log/emulator-retries
-WINE=wine tests/windows/wine_session.sh start "$session_file"
-trap 'tests/windows/wine_session.sh stop "$session_file"' EXIT
+WINE=wine tests/windows/wine_session.sh start "$sessions" 1
+trap 'tests/windows/wine_session.sh stop "$sessions"' EXIT
 
 # One test as ctest runs it, without the session fixture: it is running.
 run_test() { # test output

@@ -5,7 +5,7 @@
 # TARNSET_RUNNER, if set, is a command that runs the tool, such as valgrind.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/run_native.sh"
+source "$(dirname "$0")/native_run_lib.sh"
 
 INSTALLED_LINE=$'Conduit Tarnvale installed sucessfully\n'
 UNINSTALLED_LINE=$'Conduit Tarnvale uninstalled\n'

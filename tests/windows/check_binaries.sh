@@ -9,19 +9,11 @@
 # from the binaries under test.
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
-source "$(dirname "$0")/version_info.sh"
+source "$(dirname "$0")/windows_binary_lib.sh"
 build=$1
 objdump=$2
 version=$3
 bits=$4
-
-imports_of() {
-    "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' '
-}
-
-exports_of() {
-    "$objdump" -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' '
-}
 
 declare -A file_format=([32]=pei-i386 [64]=pei-x86-64)
 [ -n "${file_format[$bits]:-}" ] || fail "no Windows file format for a $bits-bit build"
@@ -29,7 +21,7 @@ for binary in tarnset.exe sim/CondMgr.dll sim/HsApi.dll; do
     expect_contains "$("$objdump" -f "$build/$binary")" "file format ${file_format[$bits]}" "$binary is $bits-bit"
 done
 
-expect_eq "$(imports_of "$build/tarnset.exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "tarnset.exe imports"
+expect_eq "$(imports_of "$objdump" "$build/tarnset.exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "tarnset.exe imports"
 
 read_version_info "$build/tarnset.exe"
 for key in FileVersion ProductVersion; do
@@ -62,8 +54,8 @@ for library in CondMgr HsApi; do
     path=$build/sim/$library.dll
     prefix=$([ "$library" = CondMgr ] && echo Cm || echo Hs)
     expected=$(printf '%s\n' "${!argument_bytes[@]}" | grep "^$prefix" | sort | tr '\n' ' ')
-    expect_eq "$(exports_of "$path")" "$expected" "$library.dll exports"
-    expect_eq "$(imports_of "$path")" "KERNEL32.DLL MSVCRT.DLL " "$library.dll imports"
+    expect_eq "$(exports_of "$objdump" "$path")" "$expected" "$library.dll exports"
+    expect_eq "$(imports_of "$objdump" "$path")" "KERNEL32.DLL MSVCRT.DLL " "$library.dll imports"
     # Only 32-bit Windows decorates names by convention and argument size.
     [ "$bits" = 32 ] || continue
     symbols=$("$objdump" -t "$path")

@@ -163,18 +163,35 @@ registry() { # reg arguments...
     printf '%s\n' "$output"
 }
 
-# A value of the registry, or nothing when it is not there.
-registry_value() { # key name
-    local listing
-    listing=$(registry query "$1" /v "$2") || return
-    sed -n "s/^ *$2 *REG_[A-Z_]* *//p" <<<"$listing"
+# Everything under a key, read with one run of reg (reg query /s): a line
+# naming each key in full (HKEY_LOCAL_MACHINE\...), then its values as
+# "    name    REG_TYPE    data". Empty when the key is not there. Each run
+# of reg is a Windows process start, slow under emulation: a case reads a
+# tree once and takes its values from the listing.
+registry_tree() { # key
+    registry query "$1" /s
 }
 
-# The subkeys of a key whose names match `pattern`, one a line.
-registry_subkeys() { # key pattern
-    local listing
-    listing=$(registry query "$1") || return
-    grep -i -- "$2" <<<"$listing" || true
+# The keys of such a listing, in full, one a line.
+keys_in_tree() { # listing
+    grep -v '^ \|^$' <<<"$1" || true
+}
+
+# A value of a key in such a listing, or nothing when it is not there. Key
+# and value names are compared as Windows does, without regard to case.
+value_in_tree() { # listing key name
+    KEY=$2 NAME=$3 awk '
+        BEGIN {
+            key = toupper(ENVIRON["KEY"])
+            sub(/^HKLM\\/, "HKEY_LOCAL_MACHINE\\", key)
+            prefix = "    " toupper(ENVIRON["NAME"]) "    REG_"
+        }
+        /^[^ ]/ { current = toupper($0); next }
+        current == key && index(toupper($0), prefix) == 1 {
+            sub(/^    .*    REG_[A-Z_]+    /, "")
+            print
+            exit
+        }' <<<"$1"
 }
 
 # A case runs in a subshell of its own with set -e, as a plain command: bash

@@ -30,18 +30,15 @@ expect_install_failed() {
     [[ "$STATUS" == 1603 || "$STATUS" == 1627 ]] || fail "msiexec exit status: expected $INSTALL_FAILED, got $STATUS"
 }
 
-# The package's Add/Remove Programs entries, "<version> <install location>" a line.
+# The package's Add/Remove Programs entries, "<version> <install location>"
+# a line, read with one run of reg.
 installed_products() {
-    local keys key name version location
-    keys=$(registry query "$UNINSTALL_KEYS") || return
+    local uninstall key
+    uninstall=$(registry_tree "$UNINSTALL_KEYS") || return
     while IFS= read -r key; do
-        [ -n "$key" ] && [ "$key" != "${UNINSTALL_KEYS/HKLM/HKEY_LOCAL_MACHINE}" ] || continue
-        name=$(registry_value "$key" DisplayName) || return
-        [ "$name" = "$DISPLAY_NAME" ] || continue
-        version=$(registry_value "$key" DisplayVersion) || return
-        location=$(registry_value "$key" InstallLocation) || return
-        echo "$version $location"
-    done <<<"$keys"
+        [ "$(value_in_tree "$uninstall" "$key" DisplayName)" = "$DISPLAY_NAME" ] || continue
+        echo "$(value_in_tree "$uninstall" "$key" DisplayVersion) $(value_in_tree "$uninstall" "$key" InstallLocation)"
+    done < <(keys_in_tree "$uninstall")
 }
 
 expect_installed_products() { # expected what

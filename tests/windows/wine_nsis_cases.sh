@@ -40,25 +40,25 @@ new_installer_scene() {
     forget_tarnvale
 }
 
-# The Add/Remove Programs entries for Tarnvale, one install folder a line.
-installed_folders() {
-    local keys key
-    keys=$(registry_subkeys "$UNINSTALL_KEYS" Tarnvale) || return
+# The Add/Remove Programs entries for Tarnvale, one install folder a line,
+# from a listing of the uninstall keys (registry_tree).
+installed_folders() { # listing
+    local key
     while IFS= read -r key; do
-        [ -z "$key" ] || registry_value "$key" InstallLocation || return
-    done <<<"$keys"
-}
-
-expect_registry_value() { # key name expected what
-    local value
-    value=$(registry_value "$1" "$2")
-    expect_eq "$value" "$3" "$4"
+        value_in_tree "$1" "$key" InstallLocation
+    done < <(keys_in_tree "$1" | grep -i Tarnvale)
 }
 
 expect_installed_folders() { # expected what
-    local folders
-    folders=$(installed_folders)
-    expect_eq "$folders" "$1" "$2"
+    local uninstall
+    uninstall=$(registry_tree "$UNINSTALL_KEYS")
+    expect_eq "$(installed_folders "$uninstall")" "$1" "$2"
+}
+
+expect_install_folder_key() { # expected what
+    local product
+    product=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$(value_in_tree "$product" "$PRODUCT_KEY" InstallDir)" "$1" "$2"
 }
 
 expect_installed_in() { # Windows folder
@@ -71,10 +71,12 @@ expect_installed_in() { # Windows folder
     [ ! -e "$folder/TarnvaleSync.dll.previous" ] || fail "the earlier DLL's copy left behind"
     # tarnset ran in its subfolder: that CondMgr.dll was asked first.
     expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
-    expect_installed_folders "$1" "Add/Remove Programs entry"
-    expect_registry_value "$PRODUCT_KEY" InstallDir "$1" "install folder key"
-    expect_registry_value "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString "\"$1\\$UNINSTALLER\" /S" \
-        "quiet uninstall command"
+    local uninstall
+    uninstall=$(registry_tree "$UNINSTALL_KEYS")
+    expect_eq "$(installed_folders "$uninstall")" "$1" "Add/Remove Programs entry"
+    expect_eq "$(value_in_tree "$uninstall" "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString)" \
+        "\"$1\\$UNINSTALLER\" /S" "quiet uninstall command"
+    expect_install_folder_key "$1" "install folder key"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 
@@ -93,7 +95,7 @@ expect_uninstalled_from() { # Windows folder
     [ ! -e "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
     [ ! -e "$folder/$TOOL_SUBFOLDER" ] || fail "tarnset's folder left behind"
     expect_installed_folders "" "Add/Remove Programs entry removed"
-    expect_registry_value "$PRODUCT_KEY" InstallDir "" "install folder key removed"
+    expect_install_folder_key "" "install folder key removed"
 }
 
 setup_log() {
@@ -114,11 +116,13 @@ case_silent_install_to_the_default_folder() {
     expect_contains "$log" $'tarnset.exe /s "'"$DEFAULT_FOLDER"$'": exit status 0\nConduit Tarnvale installed sucessfully' \
         "tarnset's run in the log"
     expect_eq "$(tail -n 1 <<<"$log")" "exit status 0" "setup's own exit status, last in the log"
+    # Each run's trace is read before the next run writes its own.
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the install"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of Qzvk)" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
-    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box at all"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
 }
 
 # An upgrade: the second setup stays in the first one's folder, whatever

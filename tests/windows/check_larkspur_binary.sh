@@ -2,10 +2,10 @@
 # The 32-bit exe built for the second, made-up conduit
 # (tests/conduits/larkspur.conduit): named after its tool, with its version
 # information, its texts whole in the exe, and nothing of Tarnvale left.
-#   check_second_conduit.sh BUILD_DIR OBJDUMP STRIP VERSION
+#   check_larkspur_binary.sh BUILD_DIR OBJDUMP STRIP VERSION
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
-source "$(dirname "$0")/version_info.sh"
+source "$(dirname "$0")/windows_binary_lib.sh"
 build=$1
 objdump=$2
 strip=$3
@@ -21,8 +21,7 @@ expect_version_string OriginalFilename larkset.exe
 for key in FileVersion ProductVersion; do
     expect_version_string "$key" "$version"
 done
-expect_eq "$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' ')" \
-    "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "imports"
+expect_eq "$(imports_of "$objdump" "$exe")" "KERNEL32.DLL MSVCRT.DLL USER32.DLL " "imports"
 
 # The texts of the exe as it ships, without its symbols.
 texts=$(mktemp)

@@ -2,11 +2,11 @@
 # The 32-bit exe built for the second, made-up conduit
 # (tests/conduits/larkspur.conduit) under Wine: its success line, its
 # registration, and its own caption on the real warning box.
-# Usage: wine_second_conduit_cases.sh CASE (see wine_lib.sh for what it
-# needs; the exe is in the build's second-conduit folder).
+# Usage: wine_larkspur_cases.sh CASE (see wine_lib.sh for what it
+# needs; the exe is in the build's larkspur folder).
 source "$(dirname "$0")/wine_lib.sh"
 
-TARNSET_EXE=$WINDOWS_BUILD/second-conduit/larkset.exe
+TARNSET_EXE=$WINDOWS_BUILD/larkspur/larkset.exe
 CAPTION="Larkspur Setup"
 CONDUIT_DLL="Larkspur Sync.dll"
 

@@ -1,5 +1,16 @@
-# Reading an exe's version information (resource type 16) on the Linux host;
-# sourced after lib.sh.
+# Reading a Windows binary's tables on the Linux host: its imports and
+# exports, and an exe's version information (resource type 16); sourced
+# after lib.sh.
+
+# The DLLs a binary imports, in capitals, sorted, each followed by a space.
+imports_of() { # objdump binary
+    "$1" -p "$2" | sed -n 's/^\s*DLL Name: //p' | tr '[:lower:]' '[:upper:]' | sort | tr '\n' ' '
+}
+
+# The names a DLL exports, sorted, each followed by a space.
+exports_of() { # objdump binary
+    "$1" -p "$2" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' '
+}
 
 # Reads the version information of an exe into $version_hex, as hexadecimal bytes.
 read_version_info() { # exe

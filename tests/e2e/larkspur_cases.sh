@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end cases for the tool built for a second, made-up conduit
 # (tests/conduits/larkspur.conduit): its own texts and registration, the
-# same behaviour and exit statuses. Usage: second_conduit_cases.sh CASE
+# same behaviour and exit statuses. Usage: larkspur_cases.sh CASE
 # Needs TARNSET (that build's tool) and HOTSYNC_SIM.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/run_native.sh"
+source "$(dirname "$0")/native_run_lib.sh"
 
 CONDUIT_DLL="Larkspur Sync.dll"
 INSTALLED_LINE=$'Conduit Larkspur Notes installed sucessfully\n'
