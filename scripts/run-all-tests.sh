@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 
 if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
     scripts/install-dependencies.sh native
-    presets=(native sanitize)
+    presets=(native sanitize fuzz)
 else
     scripts/install-dependencies.sh
-    presets=(native sanitize windows-x86)
+    presets=(native sanitize fuzz windows-x86)
 fi
 
 for preset in "${presets[@]}"; do
@@ -19,10 +19,23 @@ for preset in "${presets[@]}"; do
     cmake --build --preset "$preset"
 done
 
+# A bounded fuzz run of the whole tool against hostile answers. It keeps one
+# core busy for its 60 s, so it runs beside the suites, which mostly wait
+# (the tool's polls); its output follows theirs.
+fuzz_log=$(mktemp)
+scripts/run-fuzzer.sh 60 >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
+finish_fuzzing() {
+    local status=0
+    wait "$fuzz_pid" || status=$?
+    cat "$fuzz_log"
+    return "$status"
+}
+
 ctest --preset native
 ctest --preset sanitize
-# A bounded fuzz run of the whole tool against hostile answers.
-scripts/run-fuzzer.sh 60
+finish_fuzzing
 
 if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
     echo "SKIPPED on request (TARNSET_SKIP_WINDOWS=1): the Windows build and its tests under Wine."
