@@ -219,6 +219,9 @@ function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_t
     string(LENGTH "${CONDUIT_DLL}" dll_length)
     math(EXPR CONDUIT_LONGEST_FOLDER "${CONDUIT_LONGEST_PATH} - 1 - ${dll_length}")
     configure_file("${nsis_template}" "${nsis_output}" @ONLY)
+    # A public Windows Installer property: capitals, digits and '_'.
+    string(TOUPPER "${CONDUIT_TOOL}" log_property)
+    string(REGEX REPLACE "[^A-Z0-9_]" "_" CONDUIT_LOG_PROPERTY "${log_property}LOG")
     string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
         NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
     configure_file("${wix_template}" "${wix_output}" @ONLY)

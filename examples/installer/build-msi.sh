@@ -1,22 +1,26 @@
 #!/bin/sh
-# Builds Tarnvale.msi from tarnvale.wxs on Linux, with wixl and msibuild
+# Builds a conduit's example package from package.wxs on Linux, with wixl and msibuild
 # (Debian 12: apt-get install wixl msitools).
 #   build-msi.sh VERSION FILES [OUTPUT [CONDUIT]]
 # VERSION is the product version, three numbers (1.0.0). FILES is the folder
-# with TarnvaleSync.dll, tarnset.exe and the installer's CondMgr.dll. OUTPUT
-# is the package to write, by default Tarnvale.msi in the current folder.
+# with the conduit DLL, the tool (tarnset.exe for Tarnvale) and the
+# installer's CondMgr.dll. OUTPUT is the package to write, by default
+# <name>.msi in the current folder, after the conduit's ProductName.
 # CONDUIT is the conduit.wxi that the build writes beside the exe from the
 # conduit description, by default the one beside this script.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 version=${1:?usage: build-msi.sh VERSION FILES [OUTPUT [CONDUIT]]}
 files=${2:?usage: build-msi.sh VERSION FILES [OUTPUT [CONDUIT]]}
-output=${3:-Tarnvale.msi}
 conduit=${4:-$here/conduit.wxi}
+output=${3:-}
 
 if ! printf '%s\n' "$version" | grep -Eqx '[0-9]+\.[0-9]+\.[0-9]+'; then
     echo "build-msi.sh: the version must be three numbers, like 1.0.0, not $version" >&2
     exit 1
+fi
+if [ -z "$output" ]; then
+    output=$(sed -n 's/.*<?define ProductName = "\(.*\)" ?>.*/\1/p' "$conduit").msi
 fi
 case $output in
 /*) ;;
@@ -28,11 +32,11 @@ case $conduit in
 esac
 
 # wixl takes no absolute source paths: it finds the files from FILES as the
-# current folder, tarnset.cmd beside tarnvale.wxs.
-(cd "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$conduit" -o "$output" "$here/tarnvale.wxs")
+# current folder, run-tool.cmd beside package.wxs.
+(cd "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$conduit" -o "$output" "$here/package.wxs")
 # The two runs of tarnset become exe actions with a working directory (type 34
 # = 0x22), deferred (0x400), without impersonation (0x800): 3106. wixl cannot
-# write that type itself (see tarnvale.wxs).
+# write that type itself (see package.wxs).
 msibuild "$output" -q "UPDATE CustomAction SET Type = 3106 WHERE Action = 'RegisterConduit' OR Action = 'UnregisterConduit'"
 actions=$(msiinfo export "$output" CustomAction | awk -F '\t' '$2 == 3106 && $3 == "TOOLFOLDER" { print $1 }' | sort | tr '\n' ' ')
 if [ "$actions" != "RegisterConduit UnregisterConduit " ]; then

@@ -3,10 +3,10 @@
 # (tests/conduits/larkspur.conduit) under Wine: its success line, its
 # registration, and its own caption on the real warning box.
 # Usage: wine_larkspur_cases.sh CASE (see wine_lib.sh for what it
-# needs; the exe is in the build's larkspur folder).
+# needs; the exe is in the second conduit's build, CONDUIT_BUILD).
 source "$(dirname "$0")/wine_lib.sh"
 
-TARNSET_EXE=$WINDOWS_BUILD/larkspur/larkset.exe
+TARNSET_EXE=$CONDUIT_BUILD/larkset.exe
 CAPTION="Larkspur Setup"
 CONDUIT_DLL="Larkspur Sync.dll"
 

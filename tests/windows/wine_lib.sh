@@ -34,6 +34,22 @@ export HOTSYNC_SIM WINDOWS_BUILD
 TARNSET_EXE=$WINDOWS_BUILD/tarnset.exe
 CAPTION=ZevaRiva.dll
 
+# The conduit whose installers a case tries: the build CONDUIT_BUILD (this
+# build when not given), with the values of its description.
+use_conduit_build() {
+    CONDUIT_BUILD=${CONDUIT_BUILD:-$WINDOWS_BUILD}
+    [ -f "$CONDUIT_BUILD/conduit-values.sh" ] || fail "no conduit-values.sh in $CONDUIT_BUILD"
+    # shellcheck disable=SC1091
+    source "$CONDUIT_BUILD/conduit-values.sh"
+    INSTALLERS=$CONDUIT_BUILD/installers
+    TOOL_EXE=$CONDUIT_TOOL.exe
+    INSTALLED_LINE="Conduit $CONDUIT_NAME installed sucessfully"
+    UNINSTALLED_LINE="Conduit $CONDUIT_NAME uninstalled"
+    # A registration the conduit had before, somewhere else.
+    EARLIER_DLL="C:\\old\\$CONDUIT_DLL"
+    EARLIER_REGISTRATION=$'type=1\nname='"$EARLIER_DLL"
+}
+
 # Z: is the Linux root in every Wine prefix.
 windows_path() {
     local path=${1//\//\\}
@@ -131,12 +147,30 @@ run_tarnset_with_box() { # message arguments...
 # to cmd in a batch file, which also writes the whole exit status down (a
 # Linux exit status keeps only its low 8 bits).
 run_setup() { # folder command-line
-    printf '%s\r\n' "@$2" "@>$(windows_path "$WORK/setup.status") echo %errorlevel%" >"$WORK/setup.cmd"
+    printf '%s\r\n' "@$(batch_text "$2")" "@>$(windows_path "$WORK/setup.status") echo %errorlevel%" \
+        >"$WORK/setup.cmd"
     rm -f "$WORK/setup.status"
     (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
         timeout 300 "$WINE" cmd /c "$(windows_path "$WORK/setup.cmd")") >/dev/null 2>"$WORK/setup-trace" || true
     STATUS=$(tr -d '\r\n ' <"$WORK/setup.status" 2>/dev/null || true)
     [ -n "$STATUS" ] || fail "no exit status: the command line did not finish: $2"
+}
+
+# A command line as a batch file must say it for cmd to run it as given:
+# "%" doubled, and outside quotes "^", "&", "|", "<", ">", "(" and ")"
+# escaped with "^" (inside quotes they are themselves).
+batch_text() { # command-line
+    local text=$1 result="" character quoted=no i
+    for ((i = 0; i < ${#text}; i++)); do
+        character=${text:i:1}
+        case "$character" in
+        '"') [ "$quoted" = no ] && quoted=yes || quoted=no ;;
+        %) character=%% ;;
+        '^' | '&' | '|' | '<' | '>' | '(' | ')') [ "$quoted" = yes ] || character="^$character" ;;
+        esac
+        result+=$character
+    done
+    printf '%s' "$result"
 }
 
 # The same, left running in the background as SETUP_PID, for a case that

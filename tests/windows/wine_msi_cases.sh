@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# The example Windows Installer package (examples/installer/tarnvale.wxs),
-# built with wixl and msibuild, run by Wine's msiexec against the simulated
-# platform. Usage: wine_msi_cases.sh CASE (see wine_lib.sh for what it needs).
-# Wine's msiexec ends a failed installation with 1627 where Windows gives
-# 1603, and reports success when an action cannot be started at all: the
-# cases check what the package did, not only msiexec's status. The Wine
-# prefix is shared by the cases: each starts from a machine where Tarnvale
-# never was.
+# The example Windows Installer package (examples/installer/package.wxs),
+# built for a conduit with wixl and msibuild, run by Wine's msiexec against
+# the simulated platform. Usage: wine_msi_cases.sh CASE (see wine_lib.sh for
+# what it needs; CONDUIT_BUILD is the build of the conduit whose package is
+# tried). Wine's msiexec ends a failed installation with 1627 where Windows
+# gives 1603, and reports success when an action cannot be started at all:
+# the cases check what the package did, not only msiexec's status. The Wine
+# prefix is shared by the cases of a session: each starts from a machine
+# where the conduit never was.
 source "$(dirname "$0")/wine_lib.sh"
+use_conduit_build
 
-PACKAGE=Tarnvale.msi
-NEXT_PACKAGE=Tarnvale-next.msi
-DISPLAY_NAME="Tarnvale conduit for HotSync"
-PRODUCT_KEY='HKLM\Software\Tarnvale'
+PACKAGE=package.msi
+NEXT_PACKAGE=package-next.msi
+DISPLAY_NAME="$CONDUIT_NAME conduit for HotSync"
+PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-DEFAULT_FOLDER='C:\Program Files\Tarnvale'
-# Where the package keeps tarnset.exe and CondMgr.dll, under the install folder.
-TOOL_SUBFOLDER=tarnset
+DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
+# Where the package keeps the tool, CondMgr.dll and the tool's wrapper, under
+# the install folder; the public property that names the tool's log.
+TOOL_SUBFOLDER=$CONDUIT_TOOL
+LOG_PROPERTY=$(tr '[:lower:]' '[:upper:]' <<<"$CONDUIT_TOOL" | tr -c 'A-Z0-9_\n' _)LOG
 INSTALL_FAILED="1603 (Windows) or 1627 (Wine)"
 
 # msiexec with a command line as an installer author's user types it, from
 # the build folder that holds the packages; its verbose log in the case's
 # folder. Sets STATUS.
 run_msiexec() { # arguments
-    run_setup "$WINDOWS_BUILD" "msiexec $1 /qn /l*v $(windows_path "$WORK/msiexec.log")"
+    run_setup "$INSTALLERS" "msiexec $1 /qn /l*v $(windows_path "$WORK/msiexec.log")"
 }
 
 expect_install_failed() {
@@ -57,7 +61,7 @@ new_msi_scene() {
         for package in "$PACKAGE" "$NEXT_PACKAGE"; do
             run_msiexec "/x $package"
         done
-        expect_installed_products "" "Tarnvale removed before the case"
+        expect_installed_products "" "the conduit removed before the case"
     fi
     registry delete "$PRODUCT_KEY" /f >/dev/null
     rm -rf "$(linux_path "$DEFAULT_FOLDER")"
@@ -71,10 +75,10 @@ property_form() { # Windows folder
 expect_installed_in() { # Windows folder, version
     local folder
     folder=$(linux_path "$1")
-    expect_eq "$(registration_of Qzvk | sed -n 's/^name=//p')" "$1\\TarnvaleSync.dll" "registered name"
-    [ -f "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll not installed in $1"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
+    [ -f "$folder/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL not installed in $1"
     local file
-    for file in tarnset.exe CondMgr.dll; do
+    for file in "$TOOL_EXE" CondMgr.dll "$CONDUIT_TOOL.cmd"; do
         [ -f "$folder/$TOOL_SUBFOLDER/$file" ] || fail "$file not kept in $1\\$TOOL_SUBFOLDER"
     done
     expect_installed_products "$2 $(property_form "$1")" "one Add/Remove Programs entry"
@@ -101,21 +105,21 @@ case_silent_install_and_removal() {
     new_msi_scene
     local temp log
     temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
-    log=$(linux_path "$temp\\TarnvaleTarnset.log")
+    log=$(linux_path "$temp\\$CONDUIT_TOOL.log")
     rm -f "$log"
     run_msiexec "/i $PACKAGE"
     expect_eq "$STATUS" 0 "msiexec exit status"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
-    expect_contains "$(tr -d '\r' <"$log")" "tarnset.exe /s \"$DEFAULT_FOLDER\"
-Conduit Tarnvale installed sucessfully
-exit status 0" "tarnset's run in the log"
+    expect_contains "$(tr -d '\r' <"$log")" "$TOOL_EXE /s \"$DEFAULT_FOLDER\"
+$INSTALLED_LINE
+exit status 0" "the tool's run in the log"
 
     run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
-    expect_contains "$(tr -d '\r' <"$log")" "tarnset.exe /s /u
-Conduit Tarnvale uninstalled
+    expect_contains "$(tr -d '\r' <"$log")" "$TOOL_EXE /s /u
+$UNINSTALLED_LINE
 exit status 0" "the removal's run in the log"
 }
 
@@ -123,13 +127,13 @@ exit status 0" "the removal's run in the log"
 # the earlier registration stays, and the log says why.
 case_install_while_synchronising_fails() {
     new_msi_scene
-    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_msiexec "/i $PACKAGE TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_install_failed
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
     expect_installed_products "" "no Add/Remove Programs entry"
-    expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
     expect_contains "$(tarnset_log)" $'Error: HotSync in progress!\nexit status 2' "tarnset's message and status in the log"
 }
 
@@ -139,11 +143,11 @@ case_next_version_replaces_the_first() {
     new_msi_scene
     local first
     # Without a space: Wine's msiexec puts a backslash before a quoted folder.
-    first=$(windows_path "$WORK/Programs/Tarnvale")
-    run_msiexec "/i $PACKAGE INSTALLFOLDER=$first TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_msiexec "/i $PACKAGE INSTALLFOLDER=$first $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the first version"
     expect_installed_in "$first" "$VERSION"
-    run_msiexec "/i $NEXT_PACKAGE TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $NEXT_PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the next version"
     expect_installed_in "$first" "$NEXT_VERSION"
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
@@ -152,14 +156,30 @@ case_next_version_replaces_the_first() {
     expect_removed_from "$first"
 }
 
+# A folder the user chooses may hold any character Windows allows in a
+# folder name: it reaches the tool and the registration unchanged, though
+# the package runs the tool through cmd.exe. (Without a space: Wine's
+# msiexec puts a backslash before a quoted folder.)
+case_folder_with_every_character() {
+    new_msi_scene
+    local folder
+    folder=$(windows_path "$WORK/R&D_100%!^'()[]\$;#,~=+@{Fen}/Conduit")
+    run_msiexec "/i $PACKAGE INSTALLFOLDER=$folder $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    expect_installed_in "$folder" "$VERSION"
+    run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_removed_from "$folder"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
 # Once the HotSync Manager is gone there is nothing to unregister: tarnset
 # answers 3 and the removal goes on.
 case_removal_after_hotsync_is_gone() {
     new_msi_scene
-    run_msiexec "/i $PACKAGE TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status"
     rm -r "$HOTSYNC"
-    run_msiexec "/x $PACKAGE TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_removed_from "$DEFAULT_FOLDER"
     expect_contains "$(tarnset_log)" $'Error: Conduit Manager, unable to access registry!\nexit status 3\nNo HotSync installation' \
         "tarnset's message and status in the log"
@@ -171,22 +191,22 @@ case_removal_after_hotsync_is_gone() {
 # installed all the same.)
 case_removal_while_synchronising_stops() {
     new_msi_scene
-    run_msiexec "/i $PACKAGE TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_msiexec "/x $PACKAGE TARNSETLOG=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_install_failed
     expect_contains "$(tarnset_log)" $'Error: HotSync in progress!\nexit status 2' "tarnset's message and status in the log"
     local folder file
     folder=$(linux_path "$DEFAULT_FOLDER")
-    for file in TarnvaleSync.dll "$TOOL_SUBFOLDER/tarnset.exe" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+    for file in "$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
         [ -f "$folder/$file" ] || fail "$file removed"
     done
-    expect_eq "$(registration_of Qzvk | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\TarnvaleSync.dll" "registration kept"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" "registration kept"
     sim set "$(windows_path "$HOTSYNC")" idle
     run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
 run_wine_case "$1"

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# The example NSIS installer (examples/installer/tarnvale.nsi), built with
-# makensis, run under Wine as an installer author's user would run it,
+# The example NSIS installer (examples/installer/setup.nsi), built for a
+# conduit, run under Wine as an installer author's user would run it,
 # against the simulated platform. Usage: wine_nsis_cases.sh CASE (see
-# wine_lib.sh for what it needs).
+# wine_lib.sh for what it needs; CONDUIT_BUILD is the build of the conduit
+# whose installers are tried).
 # The Wine prefix, with its registry and Program Files, is shared by the
-# cases: each case starts from a machine where Tarnvale never was.
+# cases of a session: each case starts from a machine where the conduit
+# never was.
 source "$(dirname "$0")/wine_lib.sh"
+use_conduit_build
 
-SETUP_EXE=$WINDOWS_BUILD/TarnvaleSetup.exe
-SETUP_CAPTION="Tarnvale Setup"
-PRODUCT_KEY='HKLM\Software\Tarnvale'
+SETUP_EXE=$INSTALLERS/conduit-setup.exe
+SETUP_CAPTION="$CONDUIT_NAME Setup"
+PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-DEFAULT_FOLDER='C:\Program Files\Tarnvale'
-UNINSTALLER="Uninstall Tarnvale.exe"
-# Where setup keeps tarnset.exe and CondMgr.dll, under the install folder.
-TOOL_SUBFOLDER=tarnset
-# The longest file setup writes in the install folder.
-TOOL_LONGEST_FILE='\TarnvaleSync.dll.previous'
+UNINSTALL_KEY="$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME"
+DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
+UNINSTALLER="Uninstall $CONDUIT_FILE_NAME.exe"
+# Where setup keeps the tool and CondMgr.dll, under the install folder.
+TOOL_SUBFOLDER=$CONDUIT_TOOL
 # Setup's and the uninstaller's exit statuses by cause.
 EXIT_BUSY=10
 EXIT_BAD_FOLDER=12
@@ -24,12 +26,12 @@ EXIT_FAILED=13
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 
 run_installer() { # arguments
-    run_setup "$WINDOWS_BUILD" "$(basename "$SETUP_EXE") $1"
+    run_setup "$INSTALLERS" "$(basename "$SETUP_EXE") $1"
 }
 
 forget_tarnvale() {
     registry delete "$PRODUCT_KEY" /f >/dev/null
-    registry delete "$UNINSTALL_KEYS\Tarnvale" /f >/dev/null
+    registry delete "$UNINSTALL_KEY" /f >/dev/null
     local folder
     folder=$(linux_path "$DEFAULT_FOLDER")
     rm -rf "$folder"
@@ -40,13 +42,14 @@ new_installer_scene() {
     forget_tarnvale
 }
 
-# The Add/Remove Programs entries for Tarnvale, one install folder a line,
+# The Add/Remove Programs entries for the conduit, one install folder a line,
 # from a listing of the uninstall keys (registry_tree).
 installed_folders() { # listing
     local key
     while IFS= read -r key; do
+        [[ "${key,,}" == *"\\${CONDUIT_FILE_NAME,,}" ]] || continue
         value_in_tree "$1" "$key" InstallLocation
-    done < <(keys_in_tree "$1" | grep -i Tarnvale)
+    done < <(keys_in_tree "$1")
 }
 
 expect_installed_folders() { # expected what
@@ -62,19 +65,19 @@ expect_install_folder_key() { # expected what
 }
 
 expect_installed_in() { # Windows folder
-    expect_eq "$(registration_of Qzvk | sed -n 's/^name=//p')" "$1\\TarnvaleSync.dll" "registered name"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
     local folder file
     folder=$(linux_path "$1")
-    for file in TarnvaleSync.dll "$UNINSTALLER" "$TOOL_SUBFOLDER/tarnset.exe" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
         [ -f "$folder/$file" ] || fail "$file not installed in $1"
     done
-    [ ! -e "$folder/TarnvaleSync.dll.previous" ] || fail "the earlier DLL's copy left behind"
+    [ ! -e "$folder/$CONDUIT_DLL.previous" ] || fail "the earlier DLL's copy left behind"
     # tarnset ran in its subfolder: that CondMgr.dll was asked first.
     expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
     local uninstall
     uninstall=$(registry_tree "$UNINSTALL_KEYS")
     expect_eq "$(installed_folders "$uninstall")" "$1" "Add/Remove Programs entry"
-    expect_eq "$(value_in_tree "$uninstall" "$UNINSTALL_KEYS\Tarnvale" QuietUninstallString)" \
+    expect_eq "$(value_in_tree "$uninstall" "$UNINSTALL_KEY" QuietUninstallString)" \
         "\"$1\\$UNINSTALLER\" /S" "quiet uninstall command"
     expect_install_folder_key "$1" "install folder key"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
@@ -92,8 +95,8 @@ expect_uninstalled_from() { # Windows folder
     local folder
     folder=$(linux_path "$1")
     # (Run in place with _?=, the uninstaller cannot remove itself and its folder.)
-    [ ! -e "$folder/TarnvaleSync.dll" ] || fail "TarnvaleSync.dll left behind"
-    [ ! -e "$folder/$TOOL_SUBFOLDER" ] || fail "tarnset's folder left behind"
+    [ ! -e "$folder/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL left behind"
+    [ ! -e "$folder/$TOOL_SUBFOLDER" ] || fail "the tool's folder left behind"
     expect_installed_folders "" "Add/Remove Programs entry removed"
     expect_install_folder_key "" "install folder key removed"
 }
@@ -111,16 +114,16 @@ case_silent_install_to_the_default_folder() {
     expect_installed_in "$DEFAULT_FOLDER"
     local log
     log=$(setup_log)
-    expect_contains "$log" "Tarnvale $VERSION: " "version in the log"
+    expect_contains "$log" "$CONDUIT_FILE_NAME $VERSION: " "version in the log"
     expect_contains "$log" "/S /LOG=setup.log" "command line in the log"
-    expect_contains "$log" $'tarnset.exe /s "'"$DEFAULT_FOLDER"$'": exit status 0\nConduit Tarnvale installed sucessfully' \
+    expect_contains "$log" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 0"$'\n'"$INSTALLED_LINE" \
         "tarnset's run in the log"
     expect_eq "$(tail -n 1 <<<"$log")" "exit status 0" "setup's own exit status, last in the log"
     # Each run's trace is read before the next run writes its own.
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the install"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
 }
@@ -130,7 +133,7 @@ case_silent_install_to_the_default_folder() {
 case_second_install_replaces_the_first() {
     new_installer_scene
     local first
-    first=$(windows_path "$WORK/My Programs/Tarnvale")
+    first=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$first"
     expect_eq "$STATUS" 0 "first installer exit status"
     run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/Elsewhere")"
@@ -147,33 +150,47 @@ case_second_install_replaces_the_first() {
 case_uninstall_after_hotsync_is_gone() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/Tarnvale")
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     rm -r "$HOTSYNC"
     run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
     expect_uninstalled_from "$folder"
-    expect_contains "$(setup_log)" $'tarnset.exe /s /u: exit status 3\nError: Conduit Manager, unable to access registry!' \
+    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
         "tarnset's status and message in the log"
 }
 
 case_silent_failure_keeps_the_reason() {
     new_installer_scene
-    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
     local folder
-    folder=$(windows_path "$WORK/My Programs/Tarnvale")
+    folder=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
     expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
     local log
     log=$(setup_log)
-    expect_contains "$log" $'tarnset.exe /s "'"$folder"$'": exit status 2\nError: HotSync in progress!\n' \
+    expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 2"$'\nError: HotSync in progress!\n' \
         "tarnset's status and message in the log"
     expect_eq "$(tail -n 1 <<<"$log")" "exit status $EXIT_BUSY" "setup's own exit status, last in the log"
-    [ ! -e "$WORK/My Programs/Tarnvale" ] || fail "setup left its folder behind: $(ls -AR "$WORK/My Programs/Tarnvale")"
+    [ ! -e "$WORK/My Programs/$CONDUIT_FILE_NAME" ] || fail "setup left its folder behind: $(ls -AR "$WORK/My Programs/$CONDUIT_FILE_NAME")"
     expect_installed_folders "" "no Add/Remove Programs entry"
-    expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
+}
+
+# A folder the user chooses may hold any character Windows allows in a
+# folder name: it reaches the tool, the registration and the entry unchanged.
+case_folder_with_every_character() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/R&D 100%!^'()[]\$;#,~=+@ {Fen}/$CONDUIT_FILE_NAME")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "installer exit status"
+    expect_installed_in "$folder"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
 # tarnset made part of the registration, then failed: setup removes it again
@@ -182,24 +199,34 @@ case_failed_install_undoes_the_registration() {
     new_installer_scene
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     local folder
-    folder=$(windows_path "$WORK/Programs/Tarnvale")
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
     expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
     local log
     log=$(setup_log)
-    expect_contains "$log" $'tarnset.exe /s "'"$folder"$'": exit status 1\n' "the failed run in the log"
-    expect_contains "$log" $'tarnset.exe /s /u: exit status 0\n' "the undoing run in the log"
-    expect_eq "$(registration_of Qzvk)" "" "no registration left"
+    expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 1"$'\n' "the failed run in the log"
+    expect_contains "$log" "$TOOL_EXE /s /u: exit status 0"$'\n' "the undoing run in the log"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
     [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind"
 }
 
-# The longest folder setup takes: every file it writes there fits Windows'
-# 260 characters (the longest is the earlier DLL's copy), and the folder with
-# "\TarnvaleSync.dll" fits tarnset's 260 bytes. One more is refused, with
-# its reason, before anything is copied.
+# The longest folder setup takes: every file it writes there (the earlier
+# DLL's copy, the uninstaller, the tool and CondMgr.dll in the tool's
+# subfolder) fits Windows' 259 characters and the terminator, and the folder
+# with "\<dll>" fits the tool's 260 bytes. One more is refused, with its
+# reason, before anything is copied.
+longest_folder() {
+    local file longest=$((259 - 1 - ${#CONDUIT_DLL}))
+    for file in "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll"; do
+        [ $((259 - ${#file})) -ge "$longest" ] || longest=$((259 - ${#file}))
+    done
+    echo "$longest"
+}
+
 case_longest_folder() {
-    local longest=$((259 - ${#TOOL_LONGEST_FILE}))
-    local length status folder
+    local longest length status folder
+    longest=$(longest_folder)
     for length in $longest $((longest + 1)); do
         new_installer_scene
         folder=$WORK/x
@@ -213,7 +240,7 @@ case_longest_folder() {
             expect_eq "$status" "$EXIT_BAD_FOLDER" "installer exit status, $length characters"
             expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
             [ ! -e "$folder" ] || fail "setup made the folder"
-            expect_eq "$(registration_of Qzvk)" "" "nothing registered"
+            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
         fi
         end_scene
     done
@@ -225,13 +252,13 @@ case_longest_folder() {
 case_forced_uninstall_after_a_lasting_failure() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/Tarnvale")
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     echo "not a library" >"$(linux_path "$folder")/$TOOL_SUBFOLDER/CondMgr.dll"
     run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
     expect_eq "$STATUS" "$EXIT_FAILED" "uninstaller exit status without /FORCE"
-    [ -f "$(linux_path "$folder")/TarnvaleSync.dll" ] || fail "the uninstaller removed the DLL without /FORCE"
+    [ -f "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "the uninstaller removed the DLL without /FORCE"
     expect_contains "$(setup_log)" "Nothing was removed: the registration could not be removed." "reason in the log"
     run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") /FORCE "
     expect_uninstalled_from "$folder"
@@ -242,9 +269,9 @@ case_forced_uninstall_after_a_lasting_failure() {
 # its own box, with what to do.
 case_interactive_failure_shows_the_reason() {
     new_installer_scene
-    sim register "$(windows_path "$HOTSYNC")" Qzvk 'C:\old\TarnvaleSync.dll'
+    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/Tarnvale")"
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")"
     local window
     # Setup makes its window before it shows it; only a shown one takes the focus.
     window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$SETUP_CAPTION" || true)
@@ -260,8 +287,8 @@ icon: hand
 buttons: OK" "setup's own message"
     expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
     expect_eq "$(tail -n 1 <<<"$(setup_log)")" "exit status $EXIT_BUSY" "an interactive run is logged too"
-    expect_eq "$(registration_of Qzvk)" $'type=1\nname=C:\\old\\TarnvaleSync.dll' "earlier registration untouched"
-    [ ! -e "$WORK/Programs/Tarnvale" ] || fail "setup left its folder behind"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
+    [ ! -e "$WORK/Programs/$CONDUIT_FILE_NAME" ] || fail "setup left its folder behind"
 }
 
 run_wine_case "$1"

@@ -1,0 +1,49 @@
+@echo off
+rem Runs the conduit's tool for the Windows Installer package (package.wxs).
+rem The package installs this file beside the tool, in the tool's subfolder
+rem of the install folder, under the tool's name with .cmd (tarnset.cmd for
+rem Tarnvale), and runs it there: that subfolder holds the tool and the
+rem installer's CondMgr.dll and is the tool's working directory. What the tool
+rem says, with the time, the command line and its exit status, goes to the
+rem log: standard error of an installer's action is lost otherwise.
+rem   <tool>.cmd install "<log>"
+rem   <tool>.cmd uninstall "<log>"
+rem Exit status: the tool's, except that an uninstall which finds no HotSync
+rem installation (3) ends with 0: there is nothing to unregister, and the
+rem removal goes on. Any other failure stops the installation.
+rem
+rem The install folder is the parent of this folder (the working directory),
+rem read from the file system, never from a command line: cmd.exe expands
+rem %NAME% in a command line, and in a batch file "call" expands it again and
+rem doubles carets, so a folder such as C:\R&D 100%\Fen would not reach the
+rem tool unchanged. It is used only as a "for" variable, which nothing
+rem expands again (some cmd.exe versions, Wine's among them, expand a %NAME%
+rem inside the value of another variable), and delayed expansion stays off,
+rem so a "!" stays itself.
+setlocal DisableDelayedExpansion
+set "tool=%~n0.exe"
+set "log=%~2"
+if "%~1"=="install" goto install
+if "%~1"=="uninstall" goto uninstall
+echo usage: %~nx0 install "log" ^| %~nx0 uninstall "log" 1>&2
+exit /b -1
+
+:install
+cd ..
+for /f "delims=" %%F in ('cd') do (
+    cd "%~n0"
+    >>"%log%" echo %date% %time% %tool% /s "%%F"
+    "%tool%" /s "%%F" >>"%log%" 2>&1
+)
+set "status=%errorlevel%"
+>>"%log%" echo exit status %status%
+exit /b %status%
+
+:uninstall
+>>"%log%" echo %date% %time% %tool% /s /u
+"%tool%" /s /u >>"%log%" 2>&1
+set "status=%errorlevel%"
+>>"%log%" echo exit status %status%
+if not "%status%"=="3" exit /b %status%
+>>"%log%" echo No HotSync installation: no registration to remove; the removal goes on.
+exit /b 0
