@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Tries an installer against the simulated HotSync platform under 32-bit
+# Wine, on a Linux machine: for conduit authors and installer authors who
+# want to see what their setup does before a real Windows does.
+#   scripts/try-installer.sh PROGRAM [ARGUMENTS...]
+# PROGRAM is a setup (a Linux path to an .exe), a Windows Installer package
+# (a Linux path to an .msi: it is installed with msiexec /i), or a Windows
+# command in the prefix (msiexec /x ..., or an uninstaller such as
+# 'C:\Program Files\Tarnvale\Uninstall Tarnvale.exe'). ARGUMENTS follow it
+# on one command line, as typed at a Windows prompt (/S /D=C:\My Folder,
+# /qn INSTALLFOLDER="D:\Conduits\Tarnvale", /l*v C:\msiexec.log ...).
+# It keeps one Wine prefix with a simulated HotSync install between runs
+# (TARNSET_TRY_PREFIX, by default build/try-installer/prefix), so that an
+# install can be followed by an upgrade or an uninstall; it prints the run's
+# exit status, then the simulated HotSync Manager and its registrations.
+# TARNSET_TRY_FRESH=1 starts from a new prefix. Needs a windows-x86 build
+# (cmake --preset windows-x86 && cmake --build --preset windows-x86, or
+# another named by TARNSET_TRY_BUILD), whose simulated libraries it uses, and the packages scripts/install-dependencies.sh
+# installs. Shows windows on $DISPLAY, or on an Xvfb display of its own.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 1 ] || { sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2; }
+build=${TARNSET_TRY_BUILD:-$root/build/windows-x86}
+sim=$build/sim/hotsync-sim.exe
+[ -f "$sim" ] || { echo "try-installer.sh: no windows-x86 build in $build" >&2; exit 2; }
+
+export WINEPREFIX=${TARNSET_TRY_PREFIX:-$root/build/try-installer/prefix}
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+[ "${TARNSET_TRY_FRESH:-0}" != 1 ] || rm -rf "$WINEPREFIX"
+if [ -z "${DISPLAY:-}" ]; then
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=:$(tr -dc '0-9' <"$display_file")
+fi
+
+# The simulated HotSync install lives in the prefix, at C:\HotSync; its
+# libraries find it through HOTSYNC_SIM_DIR.
+if [ ! -f "$WINEPREFIX/drive_c/HotSync/hotsync-state.txt" ]; then
+    echo "Setting up a Wine prefix with a simulated HotSync install in $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wine wineboot --init >/dev/null 2>&1
+    wine "$sim" create 'C:\HotSync' | tr -d '\r'
+fi
+export HOTSYNC_SIM_DIR='C:\HotSync'
+
+# The command line goes to cmd in a batch file, as it would be typed at a
+# Windows prompt (NSIS reads /D= to the end of the line, spaces included);
+# "%" is doubled so that cmd leaves it as typed. The batch file also writes
+# the whole exit status down (Wine's own keeps only its low 8 bits).
+program=$1
+shift
+if [ -f "$program" ]; then
+    windows_program="\"Z:$(realpath "$program" | tr / '\\')\""
+    case "$program" in
+    *.msi | *.MSI) program="msiexec /i $windows_program" ;;
+    *) program=$windows_program ;;
+    esac
+elif [[ "$program" == *" "* ]]; then
+    program="\"$program\""
+fi
+line="$program $*"
+batch=$WINEPREFIX/drive_c/try-installer.cmd
+printf '%s\r\n' "@${line//%/%%}" '@>C:\try-installer.status echo %errorlevel%' >"$batch"
+rm -f "$WINEPREFIX/drive_c/try-installer.status"
+echo "Running: $line"
+wine cmd /c 'C:\try-installer.cmd' || true
+wineserver -w
+echo "exit status: $(tr -d '\r\n ' <"$WINEPREFIX/drive_c/try-installer.status" 2>/dev/null || echo none)"
+wine "$sim" show 'C:\HotSync' | tr -d '\r'
