@@ -54,6 +54,9 @@ while IFS= read -r command; do
         fail "$command: $(cat "$out/stdout" "$out/stderr")"
     expect_eq "$(cat "$out/stderr")" "" "standard error of $command"
 done <<<"$commands"
+for made in "examples/Larkspur NotesSetup.exe" "Larkspur Notes.msi"; do
+    [ -f "$folder/$made" ] || fail "the guide's commands made no $made"
+done
 read_version_info "$folder/examples/Larkspur NotesSetup.exe"
 expect_version_string ProductName "Larkspur Notes"
 expect_contains "$(msiinfo export "$folder/Larkspur Notes.msi" Property | tr -d '\r')" \
