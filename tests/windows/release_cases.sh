@@ -193,7 +193,7 @@ case_time_stamped_signature_outlives_its_certificate() {
     perl "$(dirname "$0")/time_stamp_server.pl" "$tsa" "$tsa/openssl.cnf" &
     SERVER=$!
     local _
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         [ -e "$tsa/port" ] && break
         kill -0 "$SERVER" 2>/dev/null || fail "the time-stamp server ended"
         sleep 0.1
