@@ -11,6 +11,9 @@
 #   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT WIX_TEMPLATE WIX_OUTPUT MAX_PATH)
 #                                the values for the example installers, their
 #                                path limits made from Windows' MAX_PATH
+#                                (and sets CONDUIT_FILE_NAME and
+#                                CONDUIT_LONGEST_FOLDER, which the package's
+#                                guide names too)
 #   cmake -DTARNSET_CONDUIT=FILE -P conduit_description.cmake
 #                                checks one description and prints its values
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
@@ -225,6 +228,8 @@ function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_t
     string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
         NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
     configure_file("${wix_template}" "${wix_output}" @ONLY)
+    set(CONDUIT_FILE_NAME "${CONDUIT_FILE_NAME}" PARENT_SCOPE)
+    set(CONDUIT_LONGEST_FOLDER ${CONDUIT_LONGEST_FOLDER} PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

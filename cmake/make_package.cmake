@@ -17,22 +17,6 @@ function(package_epoch result)
     set(${result} ${epoch} PARENT_SCOPE)
 endfunction()
 
-# The README from "## For installer authors" up to the next part.
-function(installer_authors_part output)
-    file(READ ${SOURCE_DIR}/README.md readme)
-    string(FIND "${readme}" "## For installer authors\n" start)
-    if(start EQUAL -1)
-        message(FATAL_ERROR "README.md has no part \"## For installer authors\"")
-    endif()
-    string(SUBSTRING "${readme}" ${start} -1 part)
-    string(FIND "${part}" "\n## " end)
-    if(NOT end EQUAL -1)
-        math(EXPR end "${end} + 1")
-        string(SUBSTRING "${part}" 0 ${end} part)
-    endif()
-    file(WRITE ${output} "${part}")
-endfunction()
-
 # Runs a command, in WORKING_DIRECTORY if given, and stops if it fails.
 function(run)
     cmake_parse_arguments(PARSE_ARGV 0 run "" WORKING_DIRECTORY "")
@@ -48,41 +32,69 @@ function(run)
     endif()
 endfunction()
 
+# Signs the exe in place. Without a time stamp the signature carries the
+# package's date as its signing time, and an RSA signature is the same for the
+# same exe and key: the same zip again. A time stamp is the server's own
+# answer, another one each time, but keeps the signature valid after the
+# certificate expires.
+function(sign exe epoch)
+    set(options -h sha256 -n "${CONDUIT_NAME}")
+    if(SIGNING_PASSWORD_FILE)
+        list(APPEND options -readpass ${SIGNING_PASSWORD_FILE})
+    endif()
+    if(SIGNING_TIMESTAMP_URL)
+        list(APPEND options -ts ${SIGNING_TIMESTAMP_URL})
+    else()
+        list(APPEND options -time ${epoch})
+    endif()
+    execute_process(COMMAND ${OSSLSIGNCODE} sign -pkcs12 ${SIGNING_PKCS12} ${options} -in ${exe} -out ${exe}.signed
+        RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        get_filename_component(name ${exe} NAME)
+        message(FATAL_ERROR "osslsigncode could not sign ${name} with ${SIGNING_PKCS12}")
+    endif()
+    file(RENAME ${exe}.signed ${exe})
+endfunction()
+
 get_filename_component(exe_name ${EXE} NAME)
 set(folder ${STAGING}/${PACKAGE_NAME})
 file(REMOVE_RECURSE ${STAGING})
 file(MAKE_DIRECTORY ${folder}/examples)
+package_epoch(epoch)
 
 # The exe without its symbols and the compiler runtime's debugging sections,
-# which name folders of the machine that built the runtime.
-run(${STRIP} --strip-all -o ${folder}/${exe_name} ${EXE})
+# which name folders of the machine that built the runtime; without a time
+# stamp, as the linker left it (objcopy writes SOURCE_DATE_EPOCH, else the
+# time of day); and without the string table that GNU tools keep for section
+# names longer than 8 characters (.eh_frame), which the PE format has no place
+# for in an image. Without it the file ends where its last section does, at a
+# multiple of 8 bytes, where a signature starts: signing adds nothing but the
+# signature, and removing it gives back this exe to the byte.
+run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+    ${OBJCOPY} --strip-all --long-section-names disable ${EXE} ${folder}/${exe_name})
 # The signature comes last: nothing may change the exe after it.
 if(SIGNING_PKCS12)
-    set(password)
-    if(SIGNING_PASSWORD_FILE)
-        set(password -readpass ${SIGNING_PASSWORD_FILE})
-    endif()
-    execute_process(COMMAND ${OSSLSIGNCODE} sign -pkcs12 ${SIGNING_PKCS12} ${password} -h sha256
-        -n "${CONDUIT_NAME}" -in ${folder}/${exe_name} -out ${folder}/${exe_name}.signed RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "osslsigncode could not sign ${exe_name} with ${SIGNING_PKCS12}")
-    endif()
-    file(RENAME ${folder}/${exe_name}.signed ${folder}/${exe_name})
+    sign(${folder}/${exe_name} ${epoch})
 endif()
-installer_authors_part(${folder}/README-installer-authors.md)
-# The part shows the warning box from there.
-file(COPY ${SOURCE_DIR}/docs/warning-box.png DESTINATION ${folder}/docs)
+file(COPY_FILE ${GUIDE} ${folder}/README-installer-authors.md)
 foreach(example ${EXAMPLES})
     file(COPY ${example} DESTINATION ${folder}/examples)
 endforeach()
 
-# Every file with the same permissions, whatever the umask, and listed in
-# one order.
+# Every file with the same permissions, whatever the umask and the checkout:
+# a script (a file that starts with #!, 23 21 in hex) can be run, nothing
+# else, and all are listed in one order.
 file(GLOB_RECURSE files RELATIVE ${folder} ${folder}/*)
 list(SORT files)
 set(sums "")
 foreach(file ${files})
-    file(CHMOD ${folder}/${file} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(READ ${folder}/${file} start LIMIT 2 HEX)
+    if(start STREQUAL "2321")
+        file(CHMOD ${folder}/${file} FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+            WORLD_READ WORLD_EXECUTE)
+    else()
+        file(CHMOD ${folder}/${file} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
     file(SHA256 ${folder}/${file} sum)
     string(APPEND sums "${sum}  ${file}\n")
 endforeach()
@@ -91,11 +103,10 @@ file(CHMOD ${folder}/SHA256SUMS FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_RE
 
 # Every file carries the one date. Zip keeps local times: made in UTC, they
 # read the same everywhere; -X leaves out the owner and the access and change
-# times, which differ from one machine to the next.
+# times, which differ from one machine to the next (the Unix modes stay).
 if(NOT ZIP)
     message(FATAL_ERROR "the package needs zip (Debian: apt-get install zip)")
 endif()
-package_epoch(epoch)
 list(TRANSFORM files PREPEND ${PACKAGE_NAME}/)
 list(PREPEND files ${PACKAGE_NAME}/SHA256SUMS)
 run(touch -d @${epoch} ${files} WORKING_DIRECTORY ${STAGING})

@@ -1,13 +1,27 @@
 # `package`: <tool>-<version>-win32.zip, what a conduit author ships to
 # installer authors. It holds the exe (stripped, and signed when a
-# certificate is given), the README's part for installer authors with its
-# picture, the example installers' sources with the conduit's defines for
-# them, and SHA256SUMS over all of them. The same commit gives
-# the same zip: fixed file times (SOURCE_DATE_EPOCH, else the last commit's
-# time) and a fixed order.
+# certificate is given), a guide for installer authors written for this
+# conduit (docs/installer-guide.md.in), the example installers' sources with
+# the conduit's defines for them, and SHA256SUMS over all of them. The same
+# commit gives the same zip: fixed file times (SOURCE_DATE_EPOCH, else the
+# last commit's time), modes and order, and a signature of that date.
+
+# The HotSync libraries are 32-bit, and a 64-bit exe cannot load them: such a
+# build has a package target that says so and fails, not a package.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_custom_target(package
+        COMMAND ${CMAKE_COMMAND} -E echo
+            "package: this build makes a 64-bit ${CONDUIT_TOOL}.exe, which cannot load the 32-bit HotSync libraries; package the 32-bit build (preset windows-x86)"
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+    return()
+endif()
+
 set(TARNSET_SIGNING_PKCS12 "" CACHE FILEPATH
     "A PKCS#12 file with the code-signing certificate and its key; empty: the exe is not signed")
 set(TARNSET_SIGNING_PASSWORD_FILE "" CACHE FILEPATH "A file whose first line is the PKCS#12 file's password")
+set(TARNSET_SIGNING_TIMESTAMP_URL "" CACHE STRING
+    "An RFC 3161 time-stamp server's URL for the signature; empty: no time stamp (the signature then verifies only while the certificate is valid)")
 if(TARNSET_SIGNING_PKCS12)
     find_program(OSSLSIGNCODE osslsigncode REQUIRED)
     if(NOT EXISTS "${TARNSET_SIGNING_PKCS12}")
@@ -16,9 +30,45 @@ if(TARNSET_SIGNING_PKCS12)
     if(TARNSET_SIGNING_PASSWORD_FILE AND NOT EXISTS "${TARNSET_SIGNING_PASSWORD_FILE}")
         message(FATAL_ERROR "TARNSET_SIGNING_PASSWORD_FILE: no such file: ${TARNSET_SIGNING_PASSWORD_FILE}")
     endif()
+elseif(TARNSET_SIGNING_TIMESTAMP_URL)
+    message(FATAL_ERROR "TARNSET_SIGNING_TIMESTAMP_URL is set, but there is no signature to time-stamp: set TARNSET_SIGNING_PKCS12 too")
 endif()
 
 find_program(ZIP zip)
+
+# The one example source with this extension, by the name the package gives
+# it, for the guide.
+function(tarnset_example_source extension variable)
+    set(sources ${TARNSET_EXAMPLE_SOURCES})
+    list(FILTER sources INCLUDE REGEX "\\.${extension}$")
+    list(LENGTH sources count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "TARNSET_EXAMPLE_SOURCES: ${count} .${extension} files; the guide names one")
+    endif()
+    get_filename_component(name "${sources}" NAME)
+    set(${variable} "${name}" PARENT_SCOPE)
+endfunction()
+tarnset_example_source(nsi EXAMPLE_SETUP)
+tarnset_example_source(wxs EXAMPLE_PACKAGE)
+tarnset_example_source(sh EXAMPLE_BUILD_MSI)
+tarnset_example_source(cmd EXAMPLE_WRAPPER)
+# The usage's second line starts under the first's text, after the tool's name.
+string(LENGTH "${CONDUIT_TOOL}" length)
+math(EXPR length "${length} + 22")
+string(REPEAT " " ${length} GUIDE_USAGE_INDENT)
+# Every value the guide names has one: an empty one would leave a gap in it.
+set(guide_template ${PROJECT_SOURCE_DIR}/docs/installer-guide.md.in)
+file(READ ${guide_template} guide)
+string(REGEX MATCHALL "@[A-Z_]+@" names "${guide}")
+list(REMOVE_DUPLICATES names)
+foreach(name ${names})
+    string(REPLACE "@" "" name ${name})
+    if("${${name}}" STREQUAL "")
+        message(FATAL_ERROR "${guide_template}: no value for @${name}@")
+    endif()
+endforeach()
+set(TARNSET_GUIDE ${PROJECT_BINARY_DIR}/installer-guide.md)
+configure_file(${guide_template} ${TARNSET_GUIDE} @ONLY)
 
 set(TARNSET_PACKAGE_NAME ${CONDUIT_TOOL}-${PROJECT_VERSION}-win32)
 set(TARNSET_PACKAGE ${PROJECT_BINARY_DIR}/${TARNSET_PACKAGE_NAME}.zip)
@@ -34,19 +84,20 @@ file(WRITE ${package_settings} "# What make_package.cmake needs, from the config
 tarnset_package_setting(PACKAGE_NAME "${TARNSET_PACKAGE_NAME}")
 tarnset_package_setting(PACKAGE "${TARNSET_PACKAGE}")
 tarnset_package_setting(STAGING "${PROJECT_BINARY_DIR}/package")
-tarnset_package_setting(STRIP "${CMAKE_STRIP}")
+tarnset_package_setting(OBJCOPY "${CMAKE_OBJCOPY}")
 tarnset_package_setting(ZIP "${ZIP}")
 tarnset_package_setting(SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+tarnset_package_setting(GUIDE "${TARNSET_GUIDE}")
 tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_CONDUIT_NSH};${TARNSET_CONDUIT_WXI}")
 tarnset_package_setting(CONDUIT_NAME "${CONDUIT_NAME}")
 tarnset_package_setting(OSSLSIGNCODE "${OSSLSIGNCODE}")
 tarnset_package_setting(SIGNING_PKCS12 "${TARNSET_SIGNING_PKCS12}")
 tarnset_package_setting(SIGNING_PASSWORD_FILE "${TARNSET_SIGNING_PASSWORD_FILE}")
+tarnset_package_setting(SIGNING_TIMESTAMP_URL "${TARNSET_SIGNING_TIMESTAMP_URL}")
 add_custom_command(OUTPUT ${TARNSET_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset> -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
-    DEPENDS tarnset ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
-        ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/warning-box.png ${TARNSET_EXAMPLE_SOURCES}
-        ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI}
+    DEPENDS tarnset ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake ${TARNSET_GUIDE}
+        ${TARNSET_EXAMPLE_SOURCES} ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI}
     COMMENT "Packaging ${TARNSET_PACKAGE_NAME}.zip"
     VERBATIM)
 add_custom_target(package DEPENDS ${TARNSET_PACKAGE})

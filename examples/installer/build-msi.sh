@@ -32,8 +32,11 @@ case $conduit in
 esac
 
 # wixl takes no absolute source paths: it finds the files from FILES as the
-# current folder, run-tool.cmd beside package.wxs.
-(cd "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$conduit" -o "$output" "$here/package.wxs")
+# current folder, run-tool.cmd beside package.wxs. It looks for the include
+# there first too, and an absolute path makes it print GLib warnings as it
+# tries: CONDUIT goes as the way from that folder up to the root and down.
+(cd -P "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$(pwd | sed 's|/[^/]*|../|g')${conduit#/}" \
+    -o "$output" "$here/package.wxs")
 # The two runs of tarnset become exe actions with a working directory (type 34
 # = 0x22), deferred (0x400), without impersonation (0x800): 3106. wixl cannot
 # write that type itself (see package.wxs).

@@ -1,6 +1,6 @@
 # The release: two fresh builds that must agree to the byte, the package and
 # its sums, and a signed package. The builds are a fixture of their own; the
-# checks need no Wine.
+# checks need no Wine. And a 64-bit build, which makes no package.
 set(RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
 # The SOURCE_DATE_EPOCH of every release build here: 2023-11-14 22:13:20 UTC.
 set(RELEASE_EPOCH 1700000000)
@@ -15,3 +15,8 @@ foreach(case ${RELEASE_CASES})
     set_tests_properties(release.${case} PROPERTIES FIXTURES_REQUIRED release_builds LABELS static TIMEOUT 60
         ENVIRONMENT "RELEASE_DIR=${RELEASE_DIR};OBJDUMP=${CMAKE_OBJDUMP};TOOL=${CONDUIT_TOOL};VERSION=${PROJECT_VERSION};SOURCE_DATE_EPOCH=${RELEASE_EPOCH}")
 endforeach()
+
+# A 64-bit build refuses to make a package.
+add_test(NAME release.x64_package_refused COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x64_package_refused.sh
+    ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/x64-package)
+set_tests_properties(release.x64_package_refused PROPERTIES LABELS static TIMEOUT 300)

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # What release_builds.sh made: two builds of the same source that agree to
-# the byte, the package and its sums, and the signed exe. Usage:
-# release_cases.sh CASE. Needs RELEASE_DIR (release_builds.sh's OUT_DIR),
-# OBJDUMP, TOOL (the exe's base name), VERSION and the builds'
+# the byte, the package and its sums, the guide in it, and the signed exe.
+# Usage: release_cases.sh CASE. Needs RELEASE_DIR (release_builds.sh's
+# OUT_DIR), OBJDUMP, TOOL (the exe's base name), VERSION and the builds'
 # SOURCE_DATE_EPOCH (1700000000).
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
 
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 FIRST=$RELEASE_DIR/first
 SECOND="$RELEASE_DIR/second build (signed)"
 CERTIFICATE=$RELEASE_DIR/certificate
 PACKAGE_NAME=$TOOL-$VERSION-win32
 EXE=$TOOL.exe
+
+# A folder of the case's own, removed when it ends; set WORK.
+new_work() {
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-release.XXXXXX")
+    trap end_work EXIT
+}
+# SERVER, if set, is a process the case started.
+end_work() {
+    [ -z "${SERVER:-}" ] || kill "$SERVER" 2>/dev/null || true
+    rm -rf "$WORK"
+}
 
 # The certificate table of an exe's PE header (data directory 4), as its
 # offset and size; "00000000 00000000" when the exe carries no signature.
@@ -19,18 +31,43 @@ certificate_table_of() { # exe
     "$OBJDUMP" -p "$1" | sed -n 's/^Entry 4 \([0-9a-f]*\) \([0-9a-f]*\) Security Directory$/\1 \2/p'
 }
 
-# Unpacks a build's package into a fresh folder; sets UNPACKED.
-unpack() { # build
-    UNPACKED=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-package.XXXXXX")
-    trap 'rm -rf "$UNPACKED"' EXIT
-    (cd "$UNPACKED" && cmake -E tar xf "$1/$PACKAGE_NAME.zip")
+# Unpacks a package into WORK/NAME; the package's folder is then
+# WORK/NAME/PACKAGE_NAME.
+unpack() { # zip name
+    mkdir "$WORK/$2"
+    (cd "$WORK/$2" && cmake -E tar xf "$1")
+}
+
+# Makes a build's package again, in another time zone and with another umask,
+# with settings of its own appended to the build's (CMake lines); the zip is
+# WORK/again/package.zip.
+package_again() { # build [setting...]
+    local build=$1 again=$WORK/again
+    rm -rf "$again"
+    mkdir "$again"
+    sed "s|^set(PACKAGE \".*\")$|set(PACKAGE \"$again/package.zip\")|; s|^set(STAGING \".*\")$|set(STAGING \"$again/staging\")|" \
+        "$build/package-settings.cmake" >"$again/settings.cmake"
+    shift
+    printf '%s\n' "$@" >>"$again/settings.cmake"
+    (umask 077 && TZ=America/St_Johns cmake -DSETTINGS="$again/settings.cmake" -DEXE="$build/$EXE" \
+        -P "$SOURCE_DIR/cmake/make_package.cmake" >"$again/log" 2>&1) || fail "make_package.cmake: $(cat "$again/log")"
+}
+
+# What matters of a signature: taken off again, it leaves the unsigned exe of
+# the package, byte for byte.
+expect_unsigned_without_signature() { # signed-exe
+    [ -d "$WORK/first" ] || unpack "$FIRST/$PACKAGE_NAME.zip" first
+    osslsigncode remove-signature -in "$1" -out "$WORK/without-signature.exe" >/dev/null ||
+        fail "osslsigncode cannot remove the signature of $1"
+    cmp "$WORK/without-signature.exe" "$WORK/first/$PACKAGE_NAME/$EXE" ||
+        fail "$1 without its signature is not the unsigned exe"
 }
 
 case_two_builds_are_identical() {
     cmp "$FIRST/$EXE" "$SECOND/$EXE" || fail "two builds of the same source differ"
     expect_contains "$("$OBJDUMP" -p "$FIRST/$EXE")" $'Time/Date\t\tThu Jan  1 00:00:00 1970' "no link time stamp"
     local folder
-    for folder in "$FIRST" "$(cd "$(dirname "$0")/../.." && pwd)"; do
+    for folder in "$FIRST" "$SOURCE_DIR"; do
         if grep -qaF "$folder" "$FIRST/$EXE"; then
             fail "the exe names the folder $folder"
         fi
@@ -38,34 +75,37 @@ case_two_builds_are_identical() {
 }
 
 case_package_lists_its_files_with_their_sums() {
-    unpack "$FIRST"
-    expect_eq "$(cd "$UNPACKED" && find . -type f | sort)" "./$PACKAGE_NAME/README-installer-authors.md
-./$PACKAGE_NAME/SHA256SUMS
-./$PACKAGE_NAME/docs/warning-box.png
-./$PACKAGE_NAME/examples/build-msi.sh
-./$PACKAGE_NAME/examples/conduit.nsh
-./$PACKAGE_NAME/examples/conduit.wxi
-./$PACKAGE_NAME/examples/tarnset.cmd
-./$PACKAGE_NAME/examples/tarnvale.nsi
-./$PACKAGE_NAME/examples/tarnvale.wxs
-./$PACKAGE_NAME/$EXE" "files in the package"
-    local folder=$UNPACKED/$PACKAGE_NAME
+    new_work
+    # Each file with its mode: scripts can be run, whatever the umask of the build.
+    expect_eq "$(cmake -E tar tvf "$FIRST/$PACKAGE_NAME.zip" | awk '{print $NF, $1}' | sort)" \
+        "$PACKAGE_NAME/README-installer-authors.md -rw-r--r--
+$PACKAGE_NAME/SHA256SUMS -rw-r--r--
+$PACKAGE_NAME/examples/build-msi.sh -rwxr-xr-x
+$PACKAGE_NAME/examples/conduit.nsh -rw-r--r--
+$PACKAGE_NAME/examples/conduit.wxi -rw-r--r--
+$PACKAGE_NAME/examples/tarnset.cmd -rw-r--r--
+$PACKAGE_NAME/examples/tarnvale.nsi -rw-r--r--
+$PACKAGE_NAME/examples/tarnvale.wxs -rw-r--r--
+$PACKAGE_NAME/$EXE -rw-r--r--" "files in the package, and their modes"
+    unpack "$FIRST/$PACKAGE_NAME.zip" first
+    local folder=$WORK/first/$PACKAGE_NAME
     (cd "$folder" && sha256sum --strict -c SHA256SUMS >/dev/null) || fail "sha256sum -c refused SHA256SUMS"
-    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 9 "one sum for each other file"
-    # The stripped exe of the build, unsigned, with the README's part for installer authors.
+    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 8 "one sum for each other file"
+    # The stripped exe of the build, unsigned, without a time stamp, as the
+    # linker left it.
     "$OBJDUMP" -h "$FIRST/$EXE" | grep -q '\.debug_info' || fail "the build's exe has no symbols to strip"
     if "$OBJDUMP" -h "$folder/$EXE" | grep -q '\.debug_'; then
         fail "the packaged exe keeps debugging sections"
     fi
+    expect_contains "$("$OBJDUMP" -p "$folder/$EXE")" $'Time/Date\t\tThu Jan  1 00:00:00 1970' \
+        "no time stamp in the packaged exe"
     # No signature at all: a failing verify would not tell an unsigned exe
     # from one signed by a stranger.
     expect_eq "$(certificate_table_of "$folder/$EXE")" "00000000 00000000" \
         "certificate table of an exe built without a certificate"
-    expect_eq "$(head -1 "$folder/README-installer-authors.md")" "## For installer authors" "the README's part"
-    expect_not_contains "$(tail -n +2 "$folder/README-installer-authors.md")" $'\n## ' "only that part"
     local example
     for example in tarnvale.nsi tarnvale.wxs build-msi.sh tarnset.cmd; do
-        cmp "$folder/examples/$example" "$(dirname "$0")/../../examples/installer/$example" ||
+        cmp "$folder/examples/$example" "$SOURCE_DIR/examples/installer/$example" ||
             fail "examples/$example is not its source"
     done
     for example in conduit.nsh conduit.wxi; do
@@ -76,25 +116,47 @@ case_package_lists_its_files_with_their_sums() {
         "14 Nov 2023" "file dates"
 }
 
+# The lines of a Markdown file from the one that starts with `first` to a
+# blank line or a code block's end.
+part_of() { # file first
+    awk -v first="$2" 'index($0, first) == 1 { on = 1 } on && (/^$/ || /^```/) { exit } on' "$1"
+}
+
+# Tarnvale's guide says what the README says, word for word: the usage, the
+# exit-status table and what a failed install leaves behind. (The guide is
+# made for every conduit from one template; the README is Tarnvale's.)
+case_guide_says_what_the_readme_says() {
+    new_work
+    unpack "$FIRST/$PACKAGE_NAME.zip" first
+    local guide=$WORK/first/$PACKAGE_NAME/README-installer-authors.md first part
+    for first in 'TARNSET <conduit dll dir>' '| Status | Meaning | What an installer does |' \
+        'What a failed install leaves behind.'; do
+        part=$(part_of "$SOURCE_DIR/README.md" "$first")
+        [ -n "$part" ] || fail "the README has no part that starts with \"$first\""
+        expect_eq "$(part_of "$guide" "$first")" "$part" "the guide's part that starts with \"$first\""
+    done
+}
+
 # Packaged again elsewhere and later (another time zone, another umask), the
-# zip is the same to the byte.
+# zip is the same to the byte, signed (with the package's date as its signing
+# time, and no time stamp) or not.
 case_package_is_reproducible() {
-    AGAIN=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-package.XXXXXX")
-    trap 'rm -rf "$AGAIN"' EXIT
-    local again=$AGAIN
-    sed "s|^set(PACKAGE \".*\")$|set(PACKAGE \"$again/package.zip\")|; s|^set(STAGING \".*\")$|set(STAGING \"$again/staging\")|" \
-        "$FIRST/package-settings.cmake" >"$again/settings.cmake"
-    (umask 077 && TZ=America/St_Johns cmake -DSETTINGS="$again/settings.cmake" -DEXE="$FIRST/$EXE" \
-        -P "$(dirname "$0")/../../cmake/make_package.cmake")
-    cmp "$FIRST/$PACKAGE_NAME.zip" "$again/package.zip" || fail "the package made again differs"
+    new_work
+    local build
+    for build in "$FIRST" "$SECOND"; do
+        package_again "$build"
+        cmp "$build/$PACKAGE_NAME.zip" "$WORK/again/package.zip" || fail "the package of $build made again differs"
+    done
 }
 
 case_signed_exe_verifies_and_keeps_its_resources() {
-    unpack "$SECOND"
-    local exe=$UNPACKED/$PACKAGE_NAME/$EXE
-    (cd "$UNPACKED/$PACKAGE_NAME" && sha256sum --strict -c SHA256SUMS >/dev/null) || fail "sha256sum -c refused SHA256SUMS"
-    osslsigncode verify -in "$exe" -CAfile "$CERTIFICATE/signer.pem" >"$UNPACKED/verify" 2>&1 ||
-        fail "osslsigncode verify: $(cat "$UNPACKED/verify")"
+    new_work
+    unpack "$SECOND/$PACKAGE_NAME.zip" second
+    local exe=$WORK/second/$PACKAGE_NAME/$EXE
+    (cd "$WORK/second/$PACKAGE_NAME" && sha256sum --strict -c SHA256SUMS >/dev/null) ||
+        fail "sha256sum -c refused SHA256SUMS"
+    osslsigncode verify -in "$exe" -CAfile "$CERTIFICATE/signer.pem" >"$WORK/verify" 2>&1 ||
+        fail "osslsigncode verify: $(cat "$WORK/verify")"
     if osslsigncode verify -in "$exe" -CAfile "$CERTIFICATE/stranger.pem" >/dev/null 2>&1; then
         fail "the signature verifies against a certificate that did not sign it"
     fi
@@ -102,6 +164,7 @@ case_signed_exe_verifies_and_keeps_its_resources() {
     table=$(certificate_table_of "$exe")
     [[ "$table" =~ ^[0-9a-f]{8}\ [0-9a-f]{8}$ && "$table" != "00000000 00000000" ]] ||
         fail "the signed exe's certificate table is \"$table\""
+    expect_unsigned_without_signature "$exe"
     # Version information (16) and manifest (24) read back as they were built;
     # both are there to compare.
     for type in 16 24; do
@@ -111,6 +174,44 @@ case_signed_exe_verifies_and_keeps_its_resources() {
         expect_eq "$(wrestool --extract --raw --type=$type "$exe" | od -An -tx1)" "$built" \
             "resource type $type after signing"
     done
+}
+
+# A time stamp from a server on the loopback address (openssl answering RFC
+# 3161 requests, see time_stamp_server.pl): the signature then still
+# verifies once the certificate has expired (it is valid for two days), and
+# one without a time stamp does not.
+case_time_stamped_signature_outlives_its_certificate() {
+    new_work
+    local tsa=$WORK/tsa
+    mkdir "$tsa"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=tarnset throwaway time-stamp server" \
+        -addext "extendedKeyUsage=critical,timeStamping" -keyout "$tsa/key.pem" -out "$tsa/certificate.pem" 2>/dev/null
+    printf '%s\n' '[tsa]' 'default_tsa = loopback' '[loopback]' "serial = $tsa/serial" \
+        "signer_cert = $tsa/certificate.pem" "signer_key = $tsa/key.pem" 'signer_digest = sha256' \
+        'default_policy = 1.2.3.4.1' 'digests = sha256' 'ess_cert_id_alg = sha256' >"$tsa/openssl.cnf"
+    echo 01 >"$tsa/serial"
+    perl "$(dirname "$0")/time_stamp_server.pl" "$tsa" "$tsa/openssl.cnf" &
+    SERVER=$!
+    local _
+    for _ in $(seq 100); do
+        [ -e "$tsa/port" ] && break
+        kill -0 "$SERVER" 2>/dev/null || fail "the time-stamp server ended"
+        sleep 0.1
+    done
+    [ -e "$tsa/port" ] || fail "the time-stamp server did not start listening"
+    package_again "$SECOND" "set(SIGNING_TIMESTAMP_URL \"http://127.0.0.1:$(cat "$tsa/port")/\")"
+    [ -s "$tsa/answer.tsr" ] || fail "the time-stamp server was not asked: $(cat "$WORK/again/log")"
+    unpack "$WORK/again/package.zip" stamped
+    unpack "$SECOND/$PACKAGE_NAME.zip" second
+    local stamped=$WORK/stamped/$PACKAGE_NAME/$EXE later
+    later=$(($(date +%s) + 10 * 24 * 3600))
+    osslsigncode verify -in "$stamped" -CAfile "$CERTIFICATE/signer.pem" -TSA-CAfile "$tsa/certificate.pem" \
+        -time "$later" >"$WORK/verify" 2>&1 || fail "the time-stamped exe, ten days on: $(cat "$WORK/verify")"
+    if osslsigncode verify -in "$WORK/second/$PACKAGE_NAME/$EXE" -CAfile "$CERTIFICATE/signer.pem" \
+        -time "$later" >/dev/null 2>&1; then
+        fail "the exe without a time stamp verifies ten days on: that time is not past the certificate"
+    fi
+    expect_unsigned_without_signature "$stamped"
 }
 
 "case_$1"

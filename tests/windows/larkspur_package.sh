@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The package of the second, made-up conduit, as its installer authors get
+# it: the guide speaks of that conduit and of the package's own files, has
+# the README's exit-status table for that conduit's DLL, and the commands it
+# gives build the example installers from the unpacked folder, as written,
+# without a word on standard error.
+#   larkspur_package.sh LARKSPUR_BUILD WINDOWS_BUILD SOURCE_DIR VERSION
+set -euo pipefail
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/windows_binary_lib.sh"
+larkspur=$1
+windows=$2
+source_dir=$3
+version=$4
+name=larkset-$version-win32
+out=$larkspur/package-check
+rm -rf "$out"
+mkdir -p "$out/unpacked" "$out/files"
+(cd "$out/unpacked" && cmake -E tar xf "$larkspur/$name.zip")
+folder=$out/unpacked/$name
+guide=$folder/README-installer-authors.md
+read_exactly GUIDE "$guide"
+
+for own in '`larkset.exe`' 'creator ID `LkSp`, conduit DLL `Larkspur Sync.dll`' 'caption `Larkspur Setup`' \
+    'LARKSET /u' 'C:\Program Files\Larkspur Notes' 'LARKSETLOG='; do
+    expect_contains "$GUIDE" "$own" "the guide"
+done
+# Nothing of Tarnvale's or of the source tree, but in the names of the
+# package's own files, which must be there.
+if sed 's|examples/[A-Za-z0-9._-]\+||g' "$guide" |
+    grep -n -F -e Tarnvale -e tarnset -e TARNSET -e ZevaRiva -e Qzvk -e examples/installer/ -e build/; then
+    fail "the guide speaks of Tarnvale or of the source tree (the lines above)"
+fi
+for path in $(grep -o 'examples/[A-Za-z0-9._-]\+' "$guide" | sort -u); do
+    [ -f "$folder/$path" ] || fail "the guide names $path, which the package lacks"
+done
+
+# The lines of the exit-status table.
+status_table_of() { # file
+    sed -n '/^| Status | Meaning | What an installer does |$/,/^$/{/^$/d;p}' "$1"
+}
+table=$(status_table_of "$source_dir/README.md" | sed 's/`TarnvaleSync\.dll`/`Larkspur Sync.dll`/')
+expect_eq "$(wc -l <<<"$table")" 7 "lines of the README's exit-status table (heading, rule, five statuses)"
+expect_eq "$(status_table_of "$guide")" "$table" "the guide's exit-status table"
+
+# The guide's commands, each a line of a sh block, with the three files.
+cp "$folder/larkset.exe" "$windows/sim/CondMgr.dll" "$out/files/"
+: >"$out/files/Larkspur Sync.dll"
+commands=$(sed -n '/^```sh$/,/^```$/{/^```/d;p}' "$guide")
+expect_eq "$(wc -l <<<"$commands")" 2 "commands in the guide (makensis, build-msi.sh)"
+while IFS= read -r command; do
+    command=${command//<folder with the three files>/\"\$files\"}
+    (cd "$folder" && files=$out/files && eval "$command") >"$out/stdout" 2>"$out/stderr" ||
+        fail "$command: $(cat "$out/stdout" "$out/stderr")"
+    expect_eq "$(cat "$out/stderr")" "" "standard error of $command"
+done <<<"$commands"
+for made in "examples/Larkspur NotesSetup.exe" "Larkspur Notes.msi"; do
+    [ -f "$folder/$made" ] || fail "the guide's commands made no $made"
+done
+read_version_info "$folder/examples/Larkspur NotesSetup.exe"
+expect_version_string ProductName "Larkspur Notes"
+expect_contains "$(msiinfo export "$folder/Larkspur Notes.msi" Property | tr -d '\r')" \
+    $'\nProductName\tLarkspur Notes conduit for HotSync\n' "the package's product name"
+echo "PASS: the second conduit's package and its guide"
