@@ -225,6 +225,7 @@ function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_t
     # A public Windows Installer property: capitals, digits and '_'.
     string(TOUPPER "${CONDUIT_TOOL}" log_property)
     string(REGEX REPLACE "[^A-Z0-9_]" "_" CONDUIT_LOG_PROPERTY "${log_property}LOG")
+    set(CONDUIT_LOG_PROPERTY "${CONDUIT_LOG_PROPERTY}" PARENT_SCOPE)
     string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
         NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
     configure_file("${wix_template}" "${wix_output}" @ONLY)

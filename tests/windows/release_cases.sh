@@ -83,9 +83,9 @@ $PACKAGE_NAME/SHA256SUMS -rw-r--r--
 $PACKAGE_NAME/examples/build-msi.sh -rwxr-xr-x
 $PACKAGE_NAME/examples/conduit.nsh -rw-r--r--
 $PACKAGE_NAME/examples/conduit.wxi -rw-r--r--
-$PACKAGE_NAME/examples/tarnset.cmd -rw-r--r--
-$PACKAGE_NAME/examples/tarnvale.nsi -rw-r--r--
-$PACKAGE_NAME/examples/tarnvale.wxs -rw-r--r--
+$PACKAGE_NAME/examples/package.wxs -rw-r--r--
+$PACKAGE_NAME/examples/run-tool.cmd -rw-r--r--
+$PACKAGE_NAME/examples/setup.nsi -rw-r--r--
 $PACKAGE_NAME/$EXE -rw-r--r--" "files in the package, and their modes"
     unpack "$FIRST/$PACKAGE_NAME.zip" first
     local folder=$WORK/first/$PACKAGE_NAME
@@ -104,7 +104,7 @@ $PACKAGE_NAME/$EXE -rw-r--r--" "files in the package, and their modes"
     expect_eq "$(certificate_table_of "$folder/$EXE")" "00000000 00000000" \
         "certificate table of an exe built without a certificate"
     local example
-    for example in tarnvale.nsi tarnvale.wxs build-msi.sh tarnset.cmd; do
+    for example in setup.nsi package.wxs build-msi.sh run-tool.cmd; do
         cmp "$folder/examples/$example" "$SOURCE_DIR/examples/installer/$example" ||
             fail "examples/$example is not its source"
     done
