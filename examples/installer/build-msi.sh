@@ -37,13 +37,22 @@ esac
 # tries: CONDUIT goes as the way from that folder up to the root and down.
 (cd -P "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$(pwd | sed 's|/[^/]*|../|g')${conduit#/}" \
     -o "$output" "$here/package.wxs")
-# The two runs of tarnset become exe actions with a working directory (type 34
-# = 0x22), deferred (0x400), without impersonation (0x800): 3106. wixl cannot
-# write that type itself (see package.wxs).
+# The runs of the tool become exe actions with a working directory (type 34
+# = 0x22), deferred (0x400), without impersonation (0x800): 3106; the forced
+# removal's also ignores the exit status (0x40): 3170. wixl cannot write that
+# type itself (see package.wxs).
 msibuild "$output" -q "UPDATE CustomAction SET Type = 3106 WHERE Action = 'RegisterConduit' OR Action = 'UnregisterConduit'"
-actions=$(msiinfo export "$output" CustomAction | awk -F '\t' '$2 == 3106 && $3 == "TOOLFOLDER" { print $1 }' | sort | tr '\n' ' ')
-if [ "$actions" != "RegisterConduit UnregisterConduit " ]; then
-    echo "build-msi.sh: the custom actions of $output are not as expected (type 3106 in TOOLFOLDER: $actions)" >&2
+msibuild "$output" -q "UPDATE CustomAction SET Type = 3170 WHERE Action = 'UnregisterConduitForced'"
+# The upgrade of an earlier version also takes a build of the same version
+# (its highest version inclusive, 0x200, beside migrating features, 0x1).
+# Attributes is part of the row's key: the row is written anew.
+upgrade_code=$(msiinfo export "$output" Upgrade | tr -d '\r' | awk -F '\t' '$7 == "WIX_UPGRADE_DETECTED" { print $1 }')
+msibuild "$output" -q "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'"
+msibuild "$output" -q "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
+actions=$(msiinfo export "$output" CustomAction |
+    awk -F '\t' '($2 == 3106 || $2 == 3170) && $3 == "TOOLFOLDER" { print $1 "=" $2 }' | sort | tr '\n' ' ')
+if [ "$actions" != "RegisterConduit=3106 UnregisterConduit=3106 UnregisterConduitForced=3170 " ]; then
+    echo "build-msi.sh: the custom actions of $output are not as expected (in TOOLFOLDER: $actions)" >&2
     rm -f "$output"
     exit 1
 fi

@@ -7,10 +7,14 @@ rem installer's CondMgr.dll and is the tool's working directory. What the tool
 rem says, with the time, the command line and its exit status, goes to the
 rem log: standard error of an installer's action is lost otherwise.
 rem   <tool>.cmd install "<log>"
-rem   <tool>.cmd uninstall "<log>"
+rem   <tool>.cmd uninstall "<log>" [force]
 rem Exit status: the tool's, except that an uninstall which finds no HotSync
 rem installation (3) ends with 0: there is nothing to unregister, and the
-rem removal goes on. Any other failure stops the installation.
+rem removal goes on. Any other failure stops the installation, unless the
+rem uninstall is forced (the package's FORCEREMOVAL=1): then it is logged and
+rem the removal goes on.
+rem A log that cannot be written does not keep the tool from running: the
+rem wrapper writes to <tool>.log in TEMP instead, and says so there.
 rem
 rem The install folder is the parent of this folder (the working directory),
 rem read from the file system, never from a command line: cmd.exe expands
@@ -23,6 +27,12 @@ rem so a "!" stays itself.
 setlocal DisableDelayedExpansion
 set "tool=%~n0.exe"
 set "log=%~2"
+set "force=%~3"
+rem Whether the log can be written is seen by its existence afterwards:
+rem some cmd.exe versions (Wine's) take "||" from the error level.
+>>"%log%" echo.
+if not exist "%log%" goto fallback_log
+:log_chosen
 if "%~1"=="install" goto install
 if "%~1"=="uninstall" goto uninstall
 echo usage: %~nx0 install "log" ^| %~nx0 uninstall "log" 1>&2
@@ -44,6 +54,20 @@ exit /b %status%
 "%tool%" /s /u >>"%log%" 2>&1
 set "status=%errorlevel%"
 >>"%log%" echo exit status %status%
-if not "%status%"=="3" exit /b %status%
->>"%log%" echo No HotSync installation: no registration to remove; the removal goes on.
-exit /b 0
+if "%status%"=="3" (
+    >>"%log%" echo No HotSync installation: no registration to remove; the removal goes on.
+    exit /b 0
+)
+if not "%status%"=="0" if "%force%"=="force" (
+    >>"%log%" echo FORCEREMOVAL: the registration could not be removed; the removal goes on all the same.
+    exit /b 0
+)
+exit /b %status%
+
+:fallback_log
+set "wanted=%log%"
+set "log=%TEMP%\%~n0.log"
+>>"%log%" echo.
+if not exist "%log%" set "log=nul"
+>>"%log%" echo The log "%wanted%" cannot be written; this one is used instead.
+goto log_chosen

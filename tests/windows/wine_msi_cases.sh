@@ -13,6 +13,8 @@ use_conduit_build
 
 PACKAGE=package.msi
 NEXT_PACKAGE=package-next.msi
+# The same version built again: another product code.
+REBUILT_PACKAGE=package-rebuilt.msi
 DISPLAY_NAME="$CONDUIT_NAME conduit for HotSync"
 PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -58,7 +60,7 @@ new_msi_scene() {
     local products package
     products=$(installed_products)
     if [ -n "$products" ]; then
-        for package in "$PACKAGE" "$NEXT_PACKAGE"; do
+        for package in "$PACKAGE" "$NEXT_PACKAGE" "$REBUILT_PACKAGE"; do
             run_msiexec "/x $package"
         done
         expect_installed_products "" "the conduit removed before the case"
@@ -207,6 +209,94 @@ case_removal_while_synchronising_stops() {
     run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# What happens to the conduit's component decides: removing the feature
+# unregisters before its files go.
+case_feature_removal_unregisters() {
+    new_msi_scene
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    run_msiexec "/i $PACKAGE REMOVE=Conduit $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_eq "$STATUS" 0 "msiexec exit status of the feature's removal"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the feature"
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL left behind"
+    expect_contains "$(tarnset_log)" "$TOOL_EXE /s /u" "the tool's removal in the log"
+}
+
+# A second "msiexec /i" of the installed package changes nothing: the tool
+# does not run again (here it would fail). (A repair, msiexec /f, is held
+# by the same condition; Wine's msiexec refuses /f with a package's path.)
+case_second_install_changes_nothing() {
+    new_msi_scene
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    sim fail "$(windows_path "$HOTSYNC")" CmInstallCreator -1008
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status of the second install"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    expect_eq "$(grep -c 'CmInstallCreator' "$HOTSYNC/hotsync-journal.log")" 1 "the tool registered once"
+    sim fail "$(windows_path "$HOTSYNC")" CmInstallCreator 0
+    run_msiexec "/x $PACKAGE"
+    expect_removed_from "$DEFAULT_FOLDER"
+}
+
+# A package rebuilt with the same version replaces the earlier build: one
+# product, one registration, and removing it leaves nothing.
+case_same_version_rebuild_replaces_the_first() {
+    new_msi_scene
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    run_msiexec "/i $REBUILT_PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status of the rebuilt package"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    run_msiexec "/x $REBUILT_PACKAGE"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# A log that cannot be written does not keep the tool from running: the
+# wrapper uses <tool>.log in TEMP and says so there.
+case_unwritable_tool_log_falls_back() {
+    new_msi_scene
+    local temp log
+    temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
+    log=$(linux_path "$temp\\$CONDUIT_TOOL.log")
+    rm -f "$log"
+    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/nonexistent/tarnset.log")"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    expect_contains "$(tr -d '\r' <"$log")" "cannot be written; this one is used instead" "the fallback said"
+    expect_contains "$(tr -d '\r' <"$log")" "$INSTALLED_LINE" "the tool's run in the fallback log"
+    run_msiexec "/x $PACKAGE"
+    expect_removed_from "$DEFAULT_FOLDER"
+}
+
+# Once the tool is gone (a virus scanner took it), a removal stops;
+# FORCEREMOVAL=1 removes the product all the same. (With the tool's whole
+# folder gone, Wine's msiexec goes on by itself: it reports an action it
+# cannot start as a success.)
+case_forced_removal_without_the_tool() {
+    new_msi_scene
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    rm "$(linux_path "$DEFAULT_FOLDER")/$TOOL_SUBFOLDER/$TOOL_EXE"
+    run_msiexec "/x $PACKAGE"
+    expect_install_failed
+    [ -f "$(linux_path "$DEFAULT_FOLDER")/$CONDUIT_DLL" ] || fail "the removal went on without FORCEREMOVAL"
+    run_msiexec "/x $PACKAGE FORCEREMOVAL=1"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_contains "$(tr -d '\0' <"$WORK/msiexec.log")" "FORCEREMOVAL" "the forced removal in msiexec's log"
+}
+
+# The registration is machine-wide: a per-user installation is refused.
+case_per_user_install_refused() {
+    new_msi_scene
+    run_msiexec "/i $PACKAGE ALLUSERS=\"\""
+    expect_install_failed
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files installed"
+    expect_installed_products "" "no Add/Remove Programs entry"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
 }
 
 run_wine_case "$1"
