@@ -30,6 +30,13 @@ esac
 # wixl takes no absolute source paths: it finds the files from FILES as the
 # current folder, tarnset.cmd beside tarnvale.wxs.
 (cd "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$conduit" -o "$output" "$here/tarnvale.wxs")
+# wixl ends with 0 even when its preprocessor has left it no document (after
+# a define it could not read): it then writes a package without a product.
+if ! msiinfo export "$output" Property | grep -q '^ProductCode	'; then
+    echo "build-msi.sh: wixl wrote no product into $output: see its messages above" >&2
+    rm -f "$output"
+    exit 1
+fi
 # The two runs of tarnset become exe actions with a working directory (type 34
 # = 0x22), deferred (0x400), without impersonation (0x800): 3106. wixl cannot
 # write that type itself (see tarnvale.wxs).
