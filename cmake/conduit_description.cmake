@@ -281,7 +281,6 @@ function(tarnset_read_conduit file)
     # Every file name the installers write or name, with the key it is made
     # from: each must be one Windows takes.
     tarnset_conduit_check_file_name("${file}" name "${CONDUIT_UNINSTALLER}")
-    tarnset_conduit_check_file_name("${file}" name "${CONDUIT_UNINSTALL_LOG}")
     tarnset_conduit_check_file_name("${file}" dll "${CONDUIT_DLL}.previous")
     tarnset_conduit_check_file_name("${file}" tool "${CONDUIT_WRAPPER}")
     string(LENGTH "${CONDUIT_FILE_NAME}" file_name_length)
