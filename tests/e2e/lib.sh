@@ -45,7 +45,7 @@ new_scene() {
     sim set "$HOTSYNC" journal-on
     mkdir -p "$INSTALLER"
     cp "$HOTSYNC/CondMgr.dll" "$INSTALLER/CondMgr.dll"
-    : >"$INSTALLER/$CONDUIT_DLL"
+    : >"$INSTALLER/${CONDUIT_DLL:?no conduit values: set CONDUIT_VALUES to the conduit-values.sh of a build}"
 }
 
 # Stops what the case left running (a failed case may leave a program waiting
