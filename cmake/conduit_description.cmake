@@ -1,28 +1,45 @@
 # Reads and checks a conduit description: one `key = value` per line, `#`
 # starts a comment line, blank lines allowed. Everything conduit-specific in
 # the tool, its version information and the example installers comes from it.
-# A description that cannot be built stops the configure step here, with the
-# file, the line and the reason, so nothing later has to check a value again.
+# A description that cannot be built, or whose installers could never
+# install, stops the configure step here, with the file, the line, the key
+# and the reason, so nothing later has to check a value again. Every value
+# made from the description is made here, once; each output has its own
+# writer, with its own escaping.
 #
 #   tarnset_read_conduit(FILE)   sets CONDUIT_<KEY> for every key below, and
-#                                CONDUIT_TOOL_CAPITALS
+#                                the values made from them (see the end of
+#                                tarnset_read_conduit)
 #   tarnset_write_conduit_header(TEMPLATE OUTPUT)
 #                                the values as C literals, for the code
-#   tarnset_write_conduit_installer_defines(NSIS_TEMPLATE NSIS_OUTPUT WIX_TEMPLATE WIX_OUTPUT MAX_PATH)
-#                                the values for the example installers, their
-#                                path limits made from Windows' MAX_PATH
-#                                (and sets CONDUIT_FILE_NAME and
-#                                CONDUIT_LONGEST_FOLDER, which the package's
-#                                guide names too)
+#   tarnset_write_conduit_values(OUTPUT)
+#                                every value, as shell assignments, for the tests
 #   cmake -DTARNSET_CONDUIT=FILE -P conduit_description.cmake
 #                                checks one description and prints its values
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     cmake_minimum_required(VERSION 3.25)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/header_value.cmake)
+set(TARNSET_CONDUIT_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# Every key, each exactly once; only `info` may be empty.
-set(TARNSET_CONDUIT_KEYS name creator_id dll directory file remote module priority info tool caption)
+# Every key, each exactly once; only `info` may be empty, and `publisher`
+# may be left out (it is the name then).
+set(TARNSET_CONDUIT_KEYS name creator_id dll directory file remote module priority info tool caption publisher)
 set(TARNSET_CONDUIT_MAY_BE_EMPTY info)
+set(TARNSET_CONDUIT_OPTIONAL publisher)
+# The values made from them, after the keys' own in tarnset_write_conduit_values.
+set(TARNSET_CONDUIT_DERIVED tool_capitals file_name upgrade_code tool_folder wrapper log_property log_file
+    uninstaller setup_log uninstall_log longest_path longest_folder default_folder nsis_longest_file nsis_longest_folder
+    msi_longest_file msi_longest_folder)
+
+# What an install folder's parent is by default: a 32-bit installer's
+# Program Files on 64-bit Windows, the longer of the two.
+set(TARNSET_DEFAULT_PROGRAM_FILES "C:\\Program Files (x86)")
+# Windows takes at most 255 characters for one file or folder name.
+set(TARNSET_LONGEST_FILE_NAME 255)
+# A fixed namespace for the example MSI's upgrade codes, which are made from
+# a conduit's creator ID in it.
+set(TARNSET_UPGRADE_CODE_NAMESPACE 7b1f6c2e-9a4d-5e83-b0c6-2d94f1a7e358)
 
 function(tarnset_conduit_error file line reason)
     # Indented, so that CMake prints it as one line, as editors read it.
@@ -77,6 +94,33 @@ function(tarnset_conduit_is_plain_file_name value result)
     endif()
 endfunction()
 
+# The names Windows keeps for devices: a file of that name, whatever its
+# extension, is the device, not a file.
+function(tarnset_conduit_is_device_name value result)
+    string(REGEX REPLACE "\\..*" "" base "${value}")
+    string(STRIP "${base}" base)
+    string(TOUPPER "${base}" base)
+    if(base MATCHES "^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9]|LPT[0-9])$")
+        set(${result} TRUE PARENT_SCOPE)
+    else()
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# What the example installers' formats cannot carry in a value, whatever the
+# escaping: NSIS reads `${` as a define and `$\` as an escape again wherever
+# a script passes a value on (into another define or a macro), and a WiX
+# define ends at `?>`.
+function(tarnset_conduit_check_installer_text file number key value)
+    foreach(sequence "\${" "$\\" "?>")
+        string(FIND "${value}" "${sequence}" at)
+        if(NOT at EQUAL -1)
+            tarnset_conduit_error("${file}" ${number}
+                "${key} '${value}' has '${sequence}', which the example installers' scripts would read as their own syntax")
+        endif()
+    endforeach()
+endfunction()
+
 function(tarnset_conduit_check_value file number key value)
     if(value STREQUAL "")
         if(NOT key IN_LIST TARNSET_CONDUIT_MAY_BE_EMPTY)
@@ -106,6 +150,51 @@ function(tarnset_conduit_check_value file number key value)
         if(value MATCHES "\\.[eE][xX][eE]$")
             tarnset_conduit_error("${file}" ${number} "tool '${value}' is the exe's base name: leave out .exe")
         endif()
+    endif()
+    if(key MATCHES "^(dll|tool)$")
+        tarnset_conduit_is_device_name("${value}" device)
+        if(device)
+            tarnset_conduit_error("${file}" ${number} "${key} '${value}' is a device name that Windows keeps for itself")
+        endif()
+    endif()
+    if(key MATCHES "^(name|publisher|dll)$")
+        tarnset_conduit_check_installer_text("${file}" ${number} ${key} "${value}")
+    endif()
+endfunction()
+
+# The name as a part of file, folder and registry key names: without the
+# characters Windows takes in none of them (\ / : * ? " < > |), nor spaces
+# or dots at its ends; the tool's name if nothing is left.
+function(tarnset_conduit_file_name name tool result)
+    string(REGEX REPLACE "[\\/:*?\"<>|]" "" file_name "${name}")
+    string(REGEX REPLACE "[ .]+$" "" file_name "${file_name}")
+    string(REGEX REPLACE "^ +" "" file_name "${file_name}")
+    if(file_name STREQUAL "")
+        set(file_name "${tool}")
+    endif()
+    set(${result} "${file_name}" PARENT_SCOPE)
+endfunction()
+
+# Keeps in the caller's `longest` and `longest_key` the longer of what they
+# hold and `file`, made from the value of `key`. One file at a time: a value
+# with ';' or '[' would not survive a CMake list.
+function(tarnset_conduit_consider_file key file)
+    string(LENGTH "${file}" length)
+    string(LENGTH "${longest}" longest_length)
+    if(length GREATER longest_length)
+        set(longest "${file}" PARENT_SCOPE)
+        set(longest_key ${key} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Stops if a file name made from the value of `key` is one Windows cannot
+# take for its length.
+function(tarnset_conduit_check_file_name file key name)
+    string(LENGTH "${name}" length)
+    if(length GREATER TARNSET_LONGEST_FILE_NAME)
+        string(TOUPPER "CONDUIT_${key}" variable)
+        tarnset_conduit_error("${file}" ${line_of_${key}}
+            "${key} '${${variable}}' is too long: it makes the file name '${name}', ${length} characters, and Windows takes at most ${TARNSET_LONGEST_FILE_NAME}")
     endif()
 endfunction()
 
@@ -156,14 +245,101 @@ function(tarnset_read_conduit file)
         set(${variable} "${value}")
     endwhile()
     foreach(key ${TARNSET_CONDUIT_KEYS})
-        if(NOT DEFINED line_of_${key})
+        if(NOT DEFINED line_of_${key} AND NOT key IN_LIST TARNSET_CONDUIT_OPTIONAL)
             tarnset_conduit_error("${file}" ${number} "missing key '${key}'")
         endif()
+    endforeach()
+    if(NOT DEFINED line_of_publisher)
+        set(CONDUIT_PUBLISHER "${CONDUIT_NAME}")
+    endif()
+
+    # What the installers make of the values, named as they use them.
+    string(TOUPPER "${CONDUIT_TOOL}" CONDUIT_TOOL_CAPITALS)
+    tarnset_conduit_file_name("${CONDUIT_NAME}" "${CONDUIT_TOOL}" CONDUIT_FILE_NAME)
+    set(CONDUIT_TOOL_FOLDER "${CONDUIT_TOOL}")
+    set(CONDUIT_WRAPPER "${CONDUIT_TOOL}.cmd")
+    # A public Windows Installer property: capitals, digits and '_', not
+    # starting with a digit.
+    string(REGEX REPLACE "[^A-Z0-9_]" "_" CONDUIT_LOG_PROPERTY "${CONDUIT_TOOL_CAPITALS}LOG")
+    if(CONDUIT_LOG_PROPERTY MATCHES "^[0-9]")
+        set(CONDUIT_LOG_PROPERTY "_${CONDUIT_LOG_PROPERTY}")
+    endif()
+    # The MSI's default tool log, in TEMP. Its path reaches the wrapper through
+    # cmd.exe, which would expand a %NAME% in a conduit's name: the tool's
+    # plain name only.
+    set(CONDUIT_LOG_FILE "${CONDUIT_TOOL}.log")
+    set(CONDUIT_UNINSTALLER "Uninstall ${CONDUIT_FILE_NAME}.exe")
+    set(CONDUIT_SETUP_LOG "${CONDUIT_FILE_NAME}Setup.log")
+    set(CONDUIT_UNINSTALL_LOG "${CONDUIT_FILE_NAME}Uninstall.log")
+    string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
+        NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
+
+    # The name's file name is a folder, and a part of the names below.
+    tarnset_conduit_is_device_name("${CONDUIT_FILE_NAME}" device)
+    if(device)
+        tarnset_conduit_error("${file}" ${line_of_name}
+            "name '${CONDUIT_NAME}' makes the folder name '${CONDUIT_FILE_NAME}', a device name that Windows keeps for itself")
+    endif()
+    tarnset_conduit_check_installer_text("${file}" ${line_of_name} "name's folder name" "${CONDUIT_FILE_NAME}")
+    # Every file name the installers write or name, with the key it is made
+    # from: each must be one Windows takes.
+    tarnset_conduit_check_file_name("${file}" name "${CONDUIT_UNINSTALLER}")
+    tarnset_conduit_check_file_name("${file}" dll "${CONDUIT_DLL}.previous")
+    tarnset_conduit_check_file_name("${file}" tool "${CONDUIT_WRAPPER}")
+    string(LENGTH "${CONDUIT_FILE_NAME}" file_name_length)
+    string(LENGTH "${CONDUIT_TOOL}" tool_length)
+    set(log_key tool)
+    if(file_name_length GREATER tool_length)
+        set(log_key name)
+    endif()
+    tarnset_conduit_check_file_name("${file}" ${log_key} "${CONDUIT_LOG_FILE}")
+
+    # Windows' MAX_PATH counts the terminator; the tool's own limit is the
+    # same, and joins the folder, a backslash and the DLL within it.
+    tarnset_value_from_header(${TARNSET_CONDUIT_SOURCE_DIR}/src/platform/operating_system.h
+        "^constexpr size_t WINDOWS_MAX_PATH = ([0-9]+)" "constexpr size_t WINDOWS_MAX_PATH = NUMBER;" max_path)
+    # The installer's copy of the Conduit Manager, as the tool looks for it.
+    tarnset_value_from_header(${TARNSET_CONDUIT_SOURCE_DIR}/src/hotsync/hotsync_interface.h
+        "^#define HOTSYNC_CONDUIT_MANAGER_FILE \"([^\"]+)\"$" "#define HOTSYNC_CONDUIT_MANAGER_FILE \"NAME\"" condmgr)
+    math(EXPR CONDUIT_LONGEST_PATH "${max_path} - 1")
+    # The tool's own limit: the folder, a backslash and the DLL.
+    string(LENGTH "${CONDUIT_DLL}" dll_length)
+    math(EXPR CONDUIT_LONGEST_FOLDER "${CONDUIT_LONGEST_PATH} - 1 - ${dll_length}")
+    set(CONDUIT_DEFAULT_FOLDER "${TARNSET_DEFAULT_PROGRAM_FILES}\\${CONDUIT_FILE_NAME}")
+    string(LENGTH "${CONDUIT_DEFAULT_FOLDER}" default_length)
+    # What each installer writes into the install folder: the NSIS setup
+    # keeps the earlier DLL beside the new one until the tool has run, and
+    # writes its uninstaller; the MSI has the wrapper that runs the tool.
+    foreach(installer nsis msi)
+        set(longest "")
+        tarnset_conduit_consider_file(dll "\\${CONDUIT_DLL}")
+        tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${CONDUIT_TOOL}.exe")
+        tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${condmgr}")
+        if(installer STREQUAL "nsis")
+            set(setup "the NSIS setup")
+            tarnset_conduit_consider_file(dll "\\${CONDUIT_DLL}.previous")
+            tarnset_conduit_consider_file(name "\\${CONDUIT_UNINSTALLER}")
+        else()
+            set(setup "the MSI")
+            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${CONDUIT_WRAPPER}")
+        endif()
+        string(LENGTH "${longest}" length)
+        math(EXPR longest_folder "${CONDUIT_LONGEST_PATH} - ${length}")
+        if(default_length GREATER longest_folder)
+            math(EXPR path_length "${default_length} + ${length}")
+            string(TOUPPER "CONDUIT_${longest_key}" variable)
+            tarnset_conduit_error("${file}" ${line_of_${longest_key}}
+                "${longest_key} '${${variable}}' is too long: ${setup} writes '${CONDUIT_DEFAULT_FOLDER}${longest}' in its default folder, ${path_length} characters, and Windows takes at most ${CONDUIT_LONGEST_PATH}")
+        endif()
+        string(TOUPPER "CONDUIT_${installer}" prefix)
+        set(${prefix}_LONGEST_FILE "${longest}")
+        set(${prefix}_LONGEST_FOLDER ${longest_folder})
+    endforeach()
+
+    foreach(key ${TARNSET_CONDUIT_KEYS} ${TARNSET_CONDUIT_DERIVED})
         string(TOUPPER "CONDUIT_${key}" variable)
         set(${variable} "${${variable}}" PARENT_SCOPE)
     endforeach()
-    string(TOUPPER "${CONDUIT_TOOL}" capitals)
-    set(CONDUIT_TOOL_CAPITALS "${capitals}" PARENT_SCOPE)
 endfunction()
 
 # The text of a C string literal for a value: only '\' and '"' need escaping
@@ -190,52 +366,25 @@ function(tarnset_write_conduit_header template output)
     configure_file("${template}" "${output}" @ONLY)
 endfunction()
 
-# The text of an NSIS string for a value: '$' starts a variable and the three
-# quote characters end a string, so each is escaped; a backslash is itself.
-function(tarnset_nsis_string value result)
-    string(REPLACE "$" "$$" value "${value}")
-    foreach(quote "\"" "'" "`")
-        string(REPLACE "${quote}" "$\\${quote}" value "${value}")
+# Every value, as `CONDUIT_<KEY>='value'` lines that bash can source: the
+# tests read a conduit's values from here, not from literals of their own.
+function(tarnset_write_conduit_values output)
+    set(lines "# The conduit's values and what the installers make of them, from its\n# description; written by the configure step.\n")
+    foreach(key ${TARNSET_CONDUIT_KEYS} ${TARNSET_CONDUIT_DERIVED})
+        string(TOUPPER "CONDUIT_${key}" variable)
+        # In single quotes everything is itself but the quote.
+        string(REPLACE "'" "'\\''" value "${${variable}}")
+        string(APPEND lines "${variable}='${value}'\n")
     endforeach()
-    set(${result} "${value}" PARENT_SCOPE)
-endfunction()
-
-# A fixed namespace for the example MSI's upgrade codes, which are made from
-# a conduit's creator ID in it.
-set(TARNSET_UPGRADE_CODE_NAMESPACE 7b1f6c2e-9a4d-5e83-b0c6-2d94f1a7e358)
-
-function(tarnset_write_conduit_installer_defines nsis_template nsis_output wix_template wix_output max_path)
-    # Windows takes none of \ / : * ? " < > | in a file name, nor a space or
-    # a dot at its end; a registry key name no backslash.
-    string(REGEX REPLACE "[\\/:*?\"<>|]" "" file_name "${CONDUIT_NAME}")
-    string(REGEX REPLACE "[ .]+$" "" file_name "${file_name}")
-    if(file_name STREQUAL "")
-        set(file_name "${CONDUIT_TOOL}")
-    endif()
-    set(CONDUIT_FILE_NAME "${file_name}")
-    foreach(variable CONDUIT_NAME CONDUIT_FILE_NAME CONDUIT_DLL CONDUIT_TOOL)
-        tarnset_nsis_string("${${variable}}" ${variable}_NSIS)
-    endforeach()
-    # MAX_PATH counts the terminator; within the rest, the folder, a
-    # backslash and the DLL.
-    math(EXPR CONDUIT_LONGEST_PATH "${max_path} - 1")
-    string(LENGTH "${CONDUIT_DLL}" dll_length)
-    math(EXPR CONDUIT_LONGEST_FOLDER "${CONDUIT_LONGEST_PATH} - 1 - ${dll_length}")
-    configure_file("${nsis_template}" "${nsis_output}" @ONLY)
-    # A public Windows Installer property: capitals, digits and '_'.
-    string(TOUPPER "${CONDUIT_TOOL}" log_property)
-    string(REGEX REPLACE "[^A-Z0-9_]" "_" CONDUIT_LOG_PROPERTY "${log_property}LOG")
-    set(CONDUIT_LOG_PROPERTY "${CONDUIT_LOG_PROPERTY}" PARENT_SCOPE)
-    string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
-        NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
-    configure_file("${wix_template}" "${wix_output}" @ONLY)
-    set(CONDUIT_FILE_NAME "${CONDUIT_FILE_NAME}" PARENT_SCOPE)
-    set(CONDUIT_LONGEST_FOLDER ${CONDUIT_LONGEST_FOLDER} PARENT_SCOPE)
+    # Written only when it changes, so that nothing made from it is made again.
+    file(WRITE "${output}.new" "${lines}")
+    file(COPY_FILE "${output}.new" "${output}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${output}.new")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     tarnset_read_conduit("${TARNSET_CONDUIT}")
-    foreach(key ${TARNSET_CONDUIT_KEYS})
+    foreach(key ${TARNSET_CONDUIT_KEYS} ${TARNSET_CONDUIT_DERIVED})
         string(TOUPPER "CONDUIT_${key}" variable)
         message("${key} = ${${variable}}")
     endforeach()

@@ -37,6 +37,13 @@ esac
 # tries: CONDUIT goes as the way from that folder up to the root and down.
 (cd -P "$files" && wixl --arch x86 -D Version="$version" -D Conduit="$(pwd | sed 's|/[^/]*|../|g')${conduit#/}" \
     -o "$output" "$here/package.wxs")
+# wixl ends with 0 even when its preprocessor has left it no document (after
+# a define it could not read): it then writes a package without a product.
+if ! msiinfo export "$output" Property | grep -q '^ProductCode	'; then
+    echo "build-msi.sh: wixl wrote no product into $output: see its messages above" >&2
+    rm -f "$output"
+    exit 1
+fi
 # The runs of the tool become exe actions with a working directory (type 34
 # = 0x22), deferred (0x400), without impersonation (0x800): 3106; the forced
 # removal's also ignores the exit status (0x40): 3170. wixl cannot write that

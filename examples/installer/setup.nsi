@@ -28,9 +28,10 @@ Unicode true
 !include LogicLib.nsh
 !include FileFunc.nsh
 
-; What names this conduit, the rest of the script follows from: PRODUCT,
-; DISPLAY_NAME, PUBLISHER, CONDUIT_DLL, TOOL, LONGEST_PATH and LONGEST_FOLDER,
-; written by the build from the conduit description.
+; What names this conduit, the rest of the script follows from: NAME,
+; DISPLAY_NAME, PUBLISHER, PRODUCT, CONDUIT_DLL, TOOL, TOOL_FOLDER,
+; UNINSTALLER, the logs' names and the path limits, written by the build from
+; the conduit description.
 !ifndef CONDUIT
     !define CONDUIT "conduit.nsh"
 !endif
@@ -54,22 +55,17 @@ Unicode true
     !define FILES "files"
 !endif
 !ifndef OUTFILE
-    !define OUTFILE "${PRODUCT}Setup.exe"
+    !define OUTFILE "${PRODUCT_PLAIN}Setup.exe"
 !endif
 
 !define PRODUCT_KEY "Software\${PRODUCT}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-!define UNINSTALLER "Uninstall ${PRODUCT}.exe"
-; tarnset.exe and CondMgr.dll stay here until the uninstaller has run them:
-; the working directory of both runs, writable by administrators only, as
-; the install folder is (see the README). Not the plug-ins folder in TEMP: a
-; TEMP whose name is outside the code page, or a policy that blocks programs
-; there, would stop tarnset, and a HotSync Manager it starts may keep its
-; working directory in use.
-!define TOOL_FOLDER "$INSTDIR\tarnset"
-; And every file setup writes must fit Windows' LONGEST_PATH; this is the
-; longest.
-!define LONGEST_FILE "\${CONDUIT_DLL}.previous"
+; TOOL_FOLDER, where tarnset.exe and CondMgr.dll stay until the uninstaller
+; has run them, is the working directory of both runs, writable by
+; administrators only, as the install folder is (see the README). Not the
+; plug-ins folder in TEMP: a TEMP whose name is outside the code page, or a
+; policy that blocks programs there, would stop tarnset, and a HotSync Manager
+; it starts may keep its working directory in use.
 ; tarnset's exit statuses
 !define TARNSET_BUSY 2
 !define TARNSET_NO_HOTSYNC 3
@@ -79,7 +75,7 @@ Unicode true
 !define EXIT_BAD_FOLDER 12
 !define EXIT_FAILED 13
 
-Name "${PRODUCT}"
+Name "${NAME}" "${NAME_DA}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\${PRODUCT}"
 RequestExecutionLevel admin
@@ -87,10 +83,11 @@ ShowInstDetails show
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"
-VIAddVersionKey ProductName "${PRODUCT}"
+VIAddVersionKey ProductName "${NAME_PLAIN}"
+VIAddVersionKey CompanyName "${PUBLISHER_PLAIN}"
 VIAddVersionKey ProductVersion "${VERSION}"
 VIAddVersionKey FileVersion "${VERSION}"
-VIAddVersionKey FileDescription "${PRODUCT} Setup"
+VIAddVersionKey FileDescription "${NAME_PLAIN} Setup"
 VIAddVersionKey LegalCopyright ""
 
 !define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryPageOnUpgrade
@@ -229,13 +226,13 @@ Function CheckInstallFolder
         StrCpy $FolderFault "Choose a folder without a backslash at its end."
     ${ElseIf} $4 == 0
         StrCpy $FolderFault "Choose a folder whose name has only characters of the system's code page."
-    ${ElseIf} $0 > ${LONGEST_FOLDER}
-        StrCpy $FolderFault "Choose a folder of at most ${LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
     ${ElseIf} $5 > ${LONGEST_PATH}
         IntOp $5 ${LONGEST_PATH} - $5
         StrLen $6 "$INSTDIR"
         IntOp $5 $6 + $5
         StrCpy $FolderFault "Choose a folder of at most $5 characters: setup's files in it must fit Windows' paths."
+    ${ElseIf} $0 > ${LONGEST_FOLDER}
+        StrCpy $FolderFault "Choose a folder of at most ${LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
     ${ElseIf} $3 != 0
         StrCpy $FolderFault "Choose a folder whose name has only characters of the system's code page."
     ${EndIf}
@@ -311,7 +308,9 @@ Function FailInstall
     !insertmacro Stop ${EXIT_FAILED} "$0"
 FunctionEnd
 
-Section "${PRODUCT} conduit"
+; Named without the conduit's name, which NSIS would read as the section's
+; kind when it starts with "un.", "-" or "!".
+Section "Conduit"
     ; A silent setup's /D= has not been through the directory page.
     Call CheckInstallFolder
     ${If} $FolderFault != ""
@@ -329,7 +328,7 @@ Section "${PRODUCT} conduit"
         ${EndIf}
         StrCpy $EarlierDllKept 1
     ${EndIf}
-    File "${FILES}\${CONDUIT_DLL}"
+    File "${FILES}\${CONDUIT_DLL_PLAIN}"
     SetOutPath "${TOOL_FOLDER}"
     File "${FILES}\${TOOL}"
     File "${FILES}\CondMgr.dll"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Conduit descriptions that cannot be built: each stops the configure step
-# with the file, the line and the reason. One row per mistake, made from a
-# valid description by one change.
+# Conduit descriptions that cannot be built, or whose installers could never
+# install: each stops the configure step with the file, the line, the key
+# and the reason. One row per mistake, made from a valid description by one
+# change.
 #   bad_descriptions.sh SOURCE_DIR [GENERATOR]
 # With a generator, one of them also goes through a real configure step.
 set -euo pipefail
@@ -42,6 +43,17 @@ write_description() { # change
     [[ $change != +* ]] || printf '%s\n' "${change#+}" >>"$WORK/bad.conduit"
 }
 
+# Values of a given length: Tarnvale's default install folder, C:\Program
+# Files (x86)\Tarnvale, takes a DLL of 218 characters (its copy .previous
+# fills Windows' 259), and a name of 110 makes the setup's uninstaller the
+# longest file there, with 258.
+repeated() { # length
+    printf 'x%.0s' $(seq "$1")
+}
+LONG=$(repeated 300)
+NAME_TOO_LONG=$(repeated 111)
+DLL_TOO_LONG=$(repeated 215).dll
+
 # change | the message after the file name
 ROWS=(
     "+colour = blue|12: unknown key 'colour'"
@@ -65,6 +77,23 @@ ROWS=(
     "priority = 99999999999|8: priority '99999999999' does not fit in 32 bits"
     "name = Tarnv"$'\xe9'"le|1: a character outside printable ASCII"
     "caption = Zeva"$'\t'"Riva.dll|11: a character outside printable ASCII"
+    "+publisher =|12: 'publisher' has no value"
+    "name = CON|1: name 'CON' makes the folder name 'CON', a device name"
+    "name = Nul: .|1: name 'Nul: .' makes the folder name 'Nul', a device name"
+    "dll = NUL.dll|3: dll 'NUL.dll' is a device name"
+    "dll = com1.sync.dll|3: dll 'com1.sync.dll' is a device name"
+    "tool = con|10: tool 'con' is a device name"
+    "tool = LPT9|10: tool 'LPT9' is a device name"
+    "name = Tarn?>vale|1: name 'Tarn?>vale' has '?>'"
+    "+publisher = Tarn ?> Co|12: publisher 'Tarn ?> Co' has '?>'"
+    "name = Tarn\${VERSION}|1: name 'Tarn\${VERSION}' has '\${'"
+    "dll = Tarn\${x}.dll|3: dll 'Tarn\${x}.dll' has '\${'"
+    "name = Tarn\$\\nvale|1: name 'Tarn\$\\nvale' has '\$\\'"
+    "name = $LONG|1: name '$LONG' is too long: it makes the file name 'Uninstall $LONG.exe', 314 characters"
+    "dll = $LONG.dll|3: dll '$LONG.dll' is too long: it makes the file name '$LONG.dll.previous', 313 characters"
+    "tool = $LONG|10: tool '$LONG' is too long: it makes the file name '$LONG.cmd', 304 characters"
+    "name = $NAME_TOO_LONG|1: name '$NAME_TOO_LONG' is too long: the NSIS setup writes"
+    "dll = $DLL_TOO_LONG|3: dll '$DLL_TOO_LONG' is too long: the NSIS setup writes"
 )
 
 for row in "${ROWS[@]}"; do
@@ -76,11 +105,15 @@ for row in "${ROWS[@]}"; do
     expect_contains "$(cat "$WORK/out")" "$WORK/bad.conduit:${row#*|}" "message for '${row%%|*}'"
 done
 
-# The limits themselves, and leading zeros, are numbers that fit.
-for priority in 2147483647 -2147483648 007; do
-    write_description "priority = $priority"
+# The limits themselves, and leading zeros, are numbers that fit; the
+# longest name and DLL fit; a publisher may be given; and what a format
+# escapes is taken.
+for change in "priority = 2147483647" "priority = -2147483648" "priority = 007" "name = $(repeated 110)" \
+    "dll = $(repeated 214).dll" "+publisher = Tarn & \"Vale\" <Ltd.>" "name = [Tarn] \$1 100% 'vale' & co!" \
+    "dll = Tarn\$Sync [1] 100%! ^&';#.dll"; do
+    write_description "$change"
     cmake -DTARNSET_CONDUIT="$WORK/bad.conduit" -P "$source_dir/cmake/conduit_description.cmake" \
-        >"$WORK/out" 2>&1 || fail "priority $priority refused: $(cat "$WORK/out")"
+        >"$WORK/out" 2>&1 || fail "refused: $change: $(cat "$WORK/out")"
 done
 
 # The build's own configure step reads the description the same way.

@@ -1,8 +1,16 @@
 # Helpers for end-to-end cases: a fresh simulated HotSync install and an
 # installer folder per case, a run of the real tool, and checks that say
-# what differed. Expects HOTSYNC_SIM (the hotsync-sim program) to be set.
+# what differed. Expects HOTSYNC_SIM (the hotsync-sim program) to be set,
+# and CONDUIT_VALUES, the values of the conduit the tool was built for as
+# its configure step wrote them (conduit-values.sh: CONDUIT_NAME,
+# CONDUIT_DLL, ...), for a case that runs the tool.
 # The case scripts stop at their first failed step (set -euo pipefail); a
 # status that a case checks is captured where it is made.
+
+if [ -n "${CONDUIT_VALUES:-}" ]; then
+    # shellcheck disable=SC1090
+    source "$CONDUIT_VALUES"
+fi
 
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
@@ -27,8 +35,7 @@ read_exactly() { # variable file
 }
 
 # A simulated HotSync install in $HOTSYNC and an installer folder in
-# $INSTALLER holding the installer's CondMgr.dll and the conduit DLL
-# (CONDUIT_DLL, by default Tarnvale's).
+# $INSTALLER holding the installer's CondMgr.dll and the conduit DLL.
 new_scene() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/tarnset-e2e.XXXXXX")
     trap end_scene EXIT
@@ -38,7 +45,7 @@ new_scene() {
     sim set "$HOTSYNC" journal-on
     mkdir -p "$INSTALLER"
     cp "$HOTSYNC/CondMgr.dll" "$INSTALLER/CondMgr.dll"
-    : >"$INSTALLER/${CONDUIT_DLL:-TarnvaleSync.dll}"
+    : >"$INSTALLER/${CONDUIT_DLL:?no conduit values: set CONDUIT_VALUES to the conduit-values.sh of a build}"
 }
 
 # Stops what the case left running (a failed case may leave a program waiting
@@ -96,16 +103,10 @@ expect_no_library_call() {
 }
 
 # The registration tarnset stores, as registration_of shows it, for the
-# conduit DLL's path as it was typed.
+# conduit DLL's path as it was typed: the description's values.
 expected_registration() { # name
-    printf '%s\n' type=1 directory=Tarnvale file=TarnvaleData.csv info= integrate=0 module=Tarnvale "name=$1" \
-        priority=2 remote=TarnvaleData
-}
-
-# The same for the second conduit (tests/conduits/larkspur.conduit).
-expected_larkspur_registration() { # name
-    printf '%s\n' type=1 directory=Larkspur file=notes.db info= integrate=0 module=LarkspurConduit "name=$1" \
-        priority=-100000 'remote=Lark\Notes "draft"'
+    printf '%s\n' type=1 "directory=$CONDUIT_DIRECTORY" "file=$CONDUIT_FILE" "info=$CONDUIT_INFO" integrate=0 \
+        "module=$CONDUIT_MODULE" "name=$1" "priority=$CONDUIT_PRIORITY" "remote=$CONDUIT_REMOTE"
 }
 
 # Reads the state with hotsync-sim over and over until the writer processes

@@ -28,6 +28,8 @@ for key in FileVersion ProductVersion; do
     expect_version_string "$key" "$version"
 done
 expect_version_string ProductName Tarnvale
+# Tarnvale names no publisher: it is the name.
+expect_version_string CompanyName Tarnvale
 expect_version_string OriginalFilename tarnset.exe
 expect_version_string InternalName tarnset
 expect_version_string FileDescription "Registers or removes the Tarnvale HotSync conduit"

@@ -107,7 +107,7 @@ case_silent_install_and_removal() {
     new_msi_scene
     local temp log
     temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
-    log=$(linux_path "$temp\\$CONDUIT_TOOL.log")
+    log=$(linux_path "$temp\\$CONDUIT_LOG_FILE")
     rm -f "$log"
     run_msiexec "/i $PACKAGE"
     expect_eq "$STATUS" 0 "msiexec exit status"
@@ -261,7 +261,7 @@ case_unwritable_tool_log_falls_back() {
     new_msi_scene
     local temp log
     temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
-    log=$(linux_path "$temp\\$CONDUIT_TOOL.log")
+    log=$(linux_path "$temp\\$CONDUIT_LOG_FILE")
     rm -f "$log"
     run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/nonexistent/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status"

@@ -11,11 +11,14 @@ string(REGEX REPLACE ">[ \n]+<" "><" manifest "${manifest}")
 string(STRIP "${manifest}" manifest)
 file(CONFIGURE OUTPUT ${TARNSET_MANIFEST} CONTENT "${manifest}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tarnset.exe.manifest.xml)
-# The conduit's name and the tool's as resource texts: a quote is doubled,
-# and a backslash would start an escape.
-foreach(variable CONDUIT_NAME CONDUIT_TOOL)
+# The conduit's name, its publisher and the tool's name as resource texts,
+# which show exactly the value: a quote is doubled, a backslash would start
+# an escape, and '?' is written in octal, so that the preprocessor that
+# windres runs first sees no trigraph.
+foreach(variable CONDUIT_NAME CONDUIT_PUBLISHER CONDUIT_TOOL)
     string(REPLACE "\\" "\\\\" ${variable}_RC "${${variable}}")
     string(REPLACE "\"" "\"\"" ${variable}_RC "${${variable}_RC}")
+    string(REPLACE "?" "\\077" ${variable}_RC "${${variable}_RC}")
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnset.rc.in ${CMAKE_CURRENT_BINARY_DIR}/tarnset.rc @ONLY)
 target_sources(tarnset PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tarnset.rc)
