@@ -3,7 +3,7 @@
 # it: the guide speaks of that conduit and of the package's own files, has
 # the README's exit-status table for that conduit's DLL, and the commands it
 # gives build the example installers from the unpacked folder, as written,
-# without a word on standard error.
+# without a word on standard error. CONDUIT_VALUES names its values.
 #   larkspur_package.sh LARKSPUR_BUILD WINDOWS_BUILD SOURCE_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -12,7 +12,7 @@ larkspur=$1
 windows=$2
 source_dir=$3
 version=$4
-name=larkset-$version-win32
+name=$CONDUIT_TOOL-$version-win32
 out=$larkspur/package-check
 rm -rf "$out"
 mkdir -p "$out/unpacked" "$out/files"
@@ -21,8 +21,9 @@ folder=$out/unpacked/$name
 guide=$folder/README-installer-authors.md
 read_exactly GUIDE "$guide"
 
-for own in '`larkset.exe`' 'creator ID `LkSp`, conduit DLL `Larkspur Sync.dll`' 'caption `Larkspur Setup`' \
-    'LARKSET /u' 'C:\Program Files\Larkspur Notes' 'LARKSETLOG='; do
+for own in "\`$CONDUIT_TOOL.exe\`" "creator ID \`$CONDUIT_CREATOR_ID\`, conduit DLL \`$CONDUIT_DLL\`" \
+    "caption \`$CONDUIT_CAPTION\`" "$CONDUIT_TOOL_CAPITALS /u" "C:\\Program Files\\$CONDUIT_FILE_NAME" \
+    "$CONDUIT_LOG_PROPERTY="; do
     expect_contains "$GUIDE" "$own" "the guide"
 done
 # Nothing of Tarnvale's or of the source tree, but in the names of the
@@ -39,13 +40,15 @@ done
 status_table_of() { # file
     sed -n '/^| Status | Meaning | What an installer does |$/,/^$/{/^$/d;p}' "$1"
 }
-table=$(status_table_of "$source_dir/README.md" | sed 's/`TarnvaleSync\.dll`/`Larkspur Sync.dll`/')
+table=$(status_table_of "$source_dir/README.md")
+# (Quoted, the replacement is taken as it is: bash would read a "&" in it.)
+table=${table//\`TarnvaleSync.dll\`/"\`$CONDUIT_DLL\`"}
 expect_eq "$(wc -l <<<"$table")" 7 "lines of the README's exit-status table (heading, rule, five statuses)"
 expect_eq "$(status_table_of "$guide")" "$table" "the guide's exit-status table"
 
 # The guide's commands, each a line of a sh block, with the three files.
-cp "$folder/larkset.exe" "$windows/sim/CondMgr.dll" "$out/files/"
-: >"$out/files/Larkspur Sync.dll"
+cp "$folder/$CONDUIT_TOOL.exe" "$windows/sim/CondMgr.dll" "$out/files/"
+: >"$out/files/$CONDUIT_DLL"
 commands=$(sed -n '/^```sh$/,/^```$/{/^```/d;p}' "$guide")
 expect_eq "$(wc -l <<<"$commands")" 2 "commands in the guide (makensis, build-msi.sh)"
 while IFS= read -r command; do
@@ -54,11 +57,11 @@ while IFS= read -r command; do
         fail "$command: $(cat "$out/stdout" "$out/stderr")"
     expect_eq "$(cat "$out/stderr")" "" "standard error of $command"
 done <<<"$commands"
-for made in "examples/Larkspur NotesSetup.exe" "Larkspur Notes.msi"; do
+for made in "examples/${CONDUIT_FILE_NAME}Setup.exe" "$CONDUIT_FILE_NAME.msi"; do
     [ -f "$folder/$made" ] || fail "the guide's commands made no $made"
 done
-read_version_info "$folder/examples/Larkspur NotesSetup.exe"
-expect_version_string ProductName "Larkspur Notes"
-expect_contains "$(msiinfo export "$folder/Larkspur Notes.msi" Property | tr -d '\r')" \
-    $'\nProductName\tLarkspur Notes conduit for HotSync\n' "the package's product name"
+read_version_info "$folder/examples/${CONDUIT_FILE_NAME}Setup.exe"
+expect_version_string ProductName "$CONDUIT_NAME"
+expect_contains "$(msiinfo export "$folder/$CONDUIT_FILE_NAME.msi" Property | tr -d '\r')" \
+    $'\nProductName\t'"$CONDUIT_NAME conduit for HotSync"$'\n' "the package's product name"
 echo "PASS: the second conduit's package and its guide"
