@@ -88,6 +88,12 @@ run_tarnset() {
     expect_not_contains "$ERR" "trace:msgbox" "no warning box"
 }
 
+# A text as an extended regular expression that matches it alone, for
+# xdotool's window names: a caption may hold any character.
+regex_of() { # text
+    sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1"
+}
+
 # Waits for the tool's box, checks it as it stands on the screen and
 # dismisses it as a user would; fails the case if it does not appear.
 # `process` is killed then, so that nothing waits on a box that never came.
@@ -99,7 +105,7 @@ check_and_dismiss_box() { # message process
         fail "no box captioned $CAPTION appeared"
     fi
     # Only a mapped window can take the focus: X refuses it to one not yet shown.
-    window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "^${CAPTION//./\\.}\$" || true)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$CAPTION")\$" || true)
     [ -n "$window" ] || fail "the box has no X window"
     # One case photographs its box for the README, afresh on every run.
     if [ "${PHOTOGRAPH_BOX:-}" = yes ]; then
@@ -120,7 +126,7 @@ buttons: OK" "the box as shown"
 window_seen_while_running() { # process
     local window=""
     while kill -0 "$1" 2>/dev/null; do
-        window=$(xdotool search --limit 1 --name "^${CAPTION//./\\.}\$" 2>/dev/null || true)
+        window=$(xdotool search --limit 1 --name "^$(regex_of "$CAPTION")\$" 2>/dev/null || true)
         if [ -n "$window" ]; then
             xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1 || true
             break

@@ -145,7 +145,7 @@ case_next_version_replaces_the_first() {
     new_msi_scene
     local first
     # Without a space: Wine's msiexec puts a backslash before a quoted folder.
-    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    first=$(windows_path "$WORK/Programs/Conduit")
     run_msiexec "/i $PACKAGE INSTALLFOLDER=$first $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the first version"
     expect_installed_in "$first" "$VERSION"

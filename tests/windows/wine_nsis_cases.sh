@@ -271,10 +271,11 @@ case_interactive_failure_shows_the_reason() {
     new_installer_scene
     sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")"
+    # Without a space: Wine would quote the argument, and NSIS takes /D= unquoted.
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/Conduit")"
     local window
     # Setup makes its window before it shows it; only a shown one takes the focus.
-    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$SETUP_CAPTION" || true)
+    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$SETUP_CAPTION")" || true)
     [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
     # The directory page: Install is its default button.
     xdotool windowfocus --sync "$window" key Return
@@ -288,7 +289,7 @@ buttons: OK" "setup's own message"
     expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
     expect_eq "$(tail -n 1 <<<"$(setup_log)")" "exit status $EXIT_BUSY" "an interactive run is logged too"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
-    [ ! -e "$WORK/Programs/$CONDUIT_FILE_NAME" ] || fail "setup left its folder behind"
+    [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
 }
 
 run_wine_case "$1"
