@@ -1,18 +1,18 @@
-; Tarnvale, or the conduit conduit.nsh names: installs the conduit DLL and
-; registers it with the HotSync Manager through tarnset.exe (the tool built
-; for it); the uninstaller removes the registration first.
-;   makensis -DVERSION=1.0.0 [-DFILES=folder] [-DOUTFILE=setup.exe] [-DCONDUIT=conduit.nsh] tarnvale.nsi
+; The conduit that conduit.nsh names, as an NSIS setup: installs the
+; conduit DLL and registers it with the HotSync Manager through the tool
+; built for it (tarnset.exe for Tarnvale); the uninstaller removes the
+; registration first.
+;   makensis -DVERSION=1.0.0 [-DFILES=folder] [-DOUTFILE=setup.exe] [-DCONDUIT=conduit.nsh] setup.nsi
 ; CONDUIT is the conduit.nsh that the build writes beside the exe from the
 ; conduit description (by default the one in this script's folder): it names
 ; the conduit, its DLL and the tool. FILES holds what the installer carries:
-; the conduit DLL (TarnvaleSync.dll), the tool (tarnset.exe) and the
-; installer's CondMgr.dll. makensis reads a relative FILES, OUTFILE or
-; CONDUIT from this script's folder.
+; the conduit DLL, the tool and the installer's CondMgr.dll. makensis reads a
+; relative FILES, OUTFILE or CONDUIT from this script's folder.
 ;
 ; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder.
-; Every run is logged there (by default TarnvaleSetup.log or
-; TarnvaleUninstall.log in the user's TEMP): its time, command line and
-; version, what tarnset said with its exit status, and the run's own exit
+; Every run is logged there (by default <name>Setup.log or
+; <name>Uninstall.log in the user's TEMP): its time, command line and
+; version, what the tool said with its exit status, and the run's own exit
 ; status. A silent uninstall also takes /FORCE: remove the files even when
 ; the registration could not be removed for a reason that a later run would
 ; meet again (not a running synchronisation).
