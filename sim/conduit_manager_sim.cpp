@@ -54,13 +54,18 @@ void AnswerExecPath(SimExecPathAnswer answer, const std::string &exec, char *pat
 }
 
 // What the removal does besides its work, as the state asks: a file that
-// disappears meanwhile, a synchronisation that starts meanwhile. A file that
-// cannot be deleted is said, as a journal line would be.
+// disappears meanwhile (once, as a virus scanner would take it, so that a
+// later run finds what was put back), a synchronisation that starts
+// meanwhile. A file that cannot be deleted is said, as a journal line would be.
 void RemovalSideEffects(SimState &state, bool &changed)
 {
     std::string error;
-    if (!state.removalDeletes.empty() && !RemoveFileIfPresent(state.removalDeletes, error))
-        std::fprintf(stderr, "simulated HotSync library: %s\n", error.c_str());
+    if (!state.removalDeletes.empty()) {
+        if (!RemoveFileIfPresent(state.removalDeletes, error))
+            std::fprintf(stderr, "simulated HotSync library: %s\n", error.c_str());
+        state.removalDeletes.clear();
+        changed = true;
+    }
     if (state.removalStartsSync && !state.syncing) {
         state.syncing = true;
         changed = true;

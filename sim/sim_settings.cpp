@@ -104,8 +104,8 @@ const SimSetting SIM_SETTINGS[] = {
                                       "how CmGetHotSyncExecPath answers (all but normal misbehave)")
         .SetBy("exec-path"),
     Text<&SimState::removalDeletes>("condmgr.removal_deletes",
-                                    "CmRemoveConduitByCreatorID deletes FILE (as a virus scanner might while the\n"
-                                    "manager is closed), or nothing")
+                                    "the next CmRemoveConduitByCreatorID deletes FILE (as a virus scanner might\n"
+                                    "while the manager is closed), or nothing")
         .SetBy("delete-on-removal", "no-delete-on-removal"),
     Flag<&SimState::removalStartsSync>("condmgr.removal_starts_sync",
                                        "CmRemoveConduitByCreatorID starts a synchronisation, seen once the\n"

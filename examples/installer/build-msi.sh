@@ -50,6 +50,9 @@ fi
 # type itself (see package.wxs).
 msibuild "$output" -q "UPDATE CustomAction SET Type = 3106 WHERE Action = 'RegisterConduit' OR Action = 'UnregisterConduit'"
 msibuild "$output" -q "UPDATE CustomAction SET Type = 3170 WHERE Action = 'UnregisterConduitForced'"
+# The undo actions: the same, run only in a rollback (0x100), their status
+# ignored: 3426.
+msibuild "$output" -q "UPDATE CustomAction SET Type = 3426 WHERE Action = 'UndoUnregistration' OR Action = 'UndoUpgradeRegistration'"
 # The upgrade of an earlier version also takes a build of the same version
 # (its highest version inclusive, 0x200, beside migrating features, 0x1).
 # Attributes is part of the row's key: the row is written anew.
@@ -57,8 +60,10 @@ upgrade_code=$(msiinfo export "$output" Upgrade | tr -d '\r' | awk -F '\t' '$7 =
 msibuild "$output" -q "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'"
 msibuild "$output" -q "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
 actions=$(msiinfo export "$output" CustomAction |
-    awk -F '\t' '($2 == 3106 || $2 == 3170) && $3 == "TOOLFOLDER" { print $1 "=" $2 }' | sort | tr '\n' ' ')
-if [ "$actions" != "RegisterConduit=3106 UnregisterConduit=3106 UnregisterConduitForced=3170 " ]; then
+    awk -F '\t' '$3 == "TOOLFOLDER" { print $1 "=" $2 }' | sort | tr '\n' ' ')
+expected="RegisterConduit=3106 UndoUnregistration=3426 UndoUpgradeRegistration=3426"
+expected="$expected UnregisterConduit=3106 UnregisterConduitForced=3170 "
+if [ "$actions" != "$expected" ]; then
     echo "build-msi.sh: the custom actions of $output are not as expected (in TOOLFOLDER: $actions)" >&2
     rm -f "$output"
     exit 1

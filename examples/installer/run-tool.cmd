@@ -47,6 +47,13 @@ for /f "delims=" %%F in ('cd') do (
 )
 set "status=%errorlevel%"
 >>"%log%" echo exit status %status%
+if not "%status%"=="1" exit /b %status%
+rem The tool may have made part of the registration before it failed: it is
+rem removed again, and the installation fails (on an upgrade, the package's
+rem undo action registers the earlier version again once its files are back).
+>>"%log%" echo Undoing the registration: %date% %time% %tool% /s /u
+"%tool%" /s /u >>"%log%" 2>&1
+>>"%log%" echo exit status %errorlevel%
 exit /b %status%
 
 :uninstall

@@ -225,6 +225,19 @@ sync-on-removal@2@Error: HotSync in progress!
 LIST
 }
 
+# The simulated removal takes its file once, as a virus scanner would: put
+# back, the file is found by the next run, which registers it.
+case_a_file_taken_by_the_removal_can_be_put_back() {
+    new_scene
+    sim set "$HOTSYNC" delete-on-removal "$INSTALLER/TarnvaleSync.dll"
+    run_tarnset "$INSTALLER"
+    expect_eq "$STATUS" 1 "exit status while the file is gone"
+    : >"$INSTALLER/TarnvaleSync.dll"
+    run_tarnset "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_contains "$(registration_of Qzvk)" "name=$INSTALLER/TarnvaleSync.dll" "registered once put back"
+}
+
 # Misbehaving libraries. The tool stays inside its buffers (the sanitizers and
 # valgrind watch), refuses or goes on as its outcome rules say, and leaves the
 # HotSync Manager as it found it.

@@ -211,6 +211,19 @@ case_removal_while_synchronising_stops() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
+# The tool made part of the registration, then failed: the wrapper removes
+# it again, and the installation rolls back.
+case_failed_install_undoes_the_registration() {
+    new_msi_scene
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_install_failed
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
+    expect_installed_products "" "no Add/Remove Programs entry"
+    expect_contains "$(tarnset_log)" "Undoing the registration: " "the undoing run in the log"
+}
+
 # What happens to the conduit's component decides: removing the feature
 # unregisters before its files go.
 case_feature_removal_unregisters() {
