@@ -66,6 +66,8 @@ new_msi_scene() {
         expect_installed_products "" "the conduit removed before the case"
     fi
     registry delete "$PRODUCT_KEY" /f >/dev/null
+    # And what an NSIS case of the session may have left.
+    registry delete "$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
     rm -rf "$(linux_path "$DEFAULT_FOLDER")"
 }
 
@@ -102,14 +104,18 @@ tarnset_log() {
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
 
-# The default folder has a space; the log of tarnset's runs is in TEMP.
+# The default folder has a space; the tool's log is written by default.
 case_silent_install_and_removal() {
     new_msi_scene
     local temp log
     temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
+    # Beside msiexec's own log, which every run here writes, where msiexec
+    # says where that is (MsiLogFileLocation: Windows); else in TEMP (Wine's
+    # msiexec does not say).
     log=$(linux_path "$temp\\$CONDUIT_LOG_FILE")
     rm -f "$log"
     run_msiexec "/i $PACKAGE"
+    [ ! -s "$WORK/msiexec.log.$CONDUIT_LOG_FILE" ] || log=$WORK/msiexec.log.$CONDUIT_LOG_FILE
     expect_eq "$STATUS" 0 "msiexec exit status"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
     expect_contains "$(tr -d '\r' <"$log")" "$TOOL_EXE /s \"$DEFAULT_FOLDER\"
@@ -209,6 +215,22 @@ case_removal_while_synchronising_stops() {
     run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# The NSIS example's install of the same conduit is refused, and kept.
+case_an_nsis_install_of_the_conduit_is_refused() {
+    new_msi_scene
+    run_setup "$INSTALLERS" "conduit-setup.exe /S"
+    expect_eq "$STATUS" 0 "the NSIS setup's exit status"
+    run_msiexec "/i $PACKAGE"
+    expect_install_failed
+    expect_contains "$(tr -d '\0' <"$WORK/msiexec.log")" "by its NSIS setup" "the reason in msiexec's log"
+    expect_installed_products "" "no package installed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+        "the NSIS install's registration kept"
+    [ -f "$(linux_path "$DEFAULT_FOLDER")/$TOOL_SUBFOLDER/$TOOL_EXE" ] || fail "the NSIS install's files removed"
+    run_setup "$(linux_path "$DEFAULT_FOLDER")" "\"Uninstall $CONDUIT_FILE_NAME.exe\" /S _?=$DEFAULT_FOLDER"
+    expect_eq "$STATUS" 0 "the NSIS uninstaller's exit status"
 }
 
 # The tool made part of the registration, then failed: the wrapper removes
