@@ -80,7 +80,7 @@ expect_contains "$(table CustomAction)" "\"$CONDUIT_WRAPPER install \"[$CONDUIT_
     "the wrapper the package runs, and the tool's log property"
 registry_keys=$(table Registry | awk -F '\t' 'NR > 3 { print $3 }' | sort -u)
 expect_eq "$(formatted_as_shown "$registry_keys")" "Software\\$CONDUIT_FILE_NAME" "the registry key the package writes"
-expect_eq "$(formatted_as_shown "$(table RegLocator | awk -F '\t' 'NR > 3 { print $3 }')")" \
+expect_eq "$(formatted_as_shown "$(table RegLocator | awk -F '\t' '$1 == "EarlierFolder" { print $3 }')")" \
     "Software\\$CONDUIT_FILE_NAME" "the registry key the package reads the earlier folder from"
 log_default=$(table CustomAction | awk -F '\t' '$1 == "SetToolLog" { print $4 }')
 [[ "$log_default" == "[TempFolder]"* ]] || fail "the log's default folder: $log_default"

@@ -130,7 +130,7 @@ case_guide_says_what_the_readme_says() {
     unpack "$FIRST/$PACKAGE_NAME.zip" first
     local guide=$WORK/first/$PACKAGE_NAME/README-installer-authors.md first part
     for first in 'TARNSET <conduit dll dir>' '| Status | Meaning | What an installer does |' \
-        'What a failed install leaves behind.'; do
+        'An install is two steps, and each loads the libraries and'; do
         part=$(part_of "$SOURCE_DIR/README.md" "$first")
         [ -n "$part" ] || fail "the README has no part that starts with \"$first\""
         expect_eq "$(part_of "$guide" "$first")" "$part" "the guide's part that starts with \"$first\""
