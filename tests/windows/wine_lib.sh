@@ -152,13 +152,8 @@ run_tarnset_with_box() { # message arguments...
 # included, but wine would quote an argument with spaces, so the line goes
 # to cmd in a batch file, which also writes the whole exit status down (a
 # Linux exit status keeps only its low 8 bits).
-# A third argument names a file that cmd holds open (its sharing does not
-# allow deleting it) while the command runs, as a program using it would.
-run_setup() { # folder command-line [file held open]
-    local line
-    line=$(batch_text "$2")
-    [ -z "${3:-}" ] || line="($line) <$(batch_text "\"$3\"")"
-    printf '%s\r\n' "@$line" "@>$(windows_path "$WORK/setup.status") echo %errorlevel%" \
+run_setup() { # folder command-line
+    printf '%s\r\n' "@$(batch_text "$2")" "@>$(windows_path "$WORK/setup.status") echo %errorlevel%" \
         >"$WORK/setup.cmd"
     rm -f "$WORK/setup.status"
     (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \

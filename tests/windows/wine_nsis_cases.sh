@@ -87,10 +87,10 @@ expect_installed_in() { # Windows folder
 # As the README tells deployment tools: a copy of the uninstaller, run from
 # outside the install folder with _?=, waits for its work and gives its own
 # exit status; then the copy is deleted.
-run_uninstaller() { # Windows folder [options before _?=, each ending in a space] [file held open]
+run_uninstaller() { # Windows folder [options before _?=, each ending in a space]
     mkdir -p "$WORK/uninstall"
     cp "$(linux_path "$1")/$UNINSTALLER" "$WORK/uninstall/"
-    run_setup "$WORK" "\"$(windows_path "$WORK/uninstall/$UNINSTALLER")\" /S ${2:-}_?=$1" "${3:-}"
+    run_setup "$WORK" "\"$(windows_path "$WORK/uninstall/$UNINSTALLER")\" /S ${2:-}_?=$1"
     rm -r "$WORK/uninstall"
 }
 
@@ -307,7 +307,8 @@ case_silent_install_refuses_a_drive_root_or_a_relative_folder() {
     for given in 'C:\' 'Programs\Conduit'; do
         run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$given"
         expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "installer exit status for /D=$given"
-        expect_contains "$(setup_log)" "$given: Choose a " "the folder refused, in the log"
+        # (NSIS drops a backslash at the end of $INSTDIR.)
+        expect_contains "$(setup_log)" "${given%\\}: Choose a " "the folder refused, in the log"
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "setup installed to the default folder for /D=$given"
         [ ! -e "$INSTALLERS/Programs" ] || fail "setup made a folder relative to where it started"
         expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /D=$given"
@@ -366,20 +367,33 @@ forget_pending_renames() {
 
 # A file in use when the uninstaller removes it is left to the next restart,
 # with the install folder; the uninstaller says that a restart is needed.
+# The DLL is in use as a running program's image, which Wine, like Windows,
+# does not let go: the stand-in becomes a program that waits for a box.
 case_uninstall_with_a_file_in_use_asks_for_a_restart() {
     new_installer_scene
     forget_pending_renames
-    local folder
+    local folder dll
     folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
-    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") " "$folder\$CONDUIT_DLL"
+    dll=$(linux_path "$folder")/$CONDUIT_DLL
+    cp "$WINDOWS_BUILD/box_probe.exe" "$dll"
+    timeout 120 "$WINE" "$dll" "no such box" 60 >/dev/null 2>&1 &
+    # Wine names the process by its Windows path once it has mapped the image.
+    local tries=0
+    until ps -eo args | grep -qF -- "$folder\\$CONDUIT_DLL"; do
+        [ $((tries += 1)) -le 300 ] || fail "the DLL's stand-in did not start"
+        sleep 0.1
+    done
+    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
     local pending
     pending=$(registry query "$PENDING_KEY" /v PendingFileRenameOperations)
     forget_pending_renames
     expect_eq "$STATUS" "$EXIT_RESTART" "uninstaller exit status"
-    expect_contains "$pending" "$folder\$CONDUIT_DLL" "the DLL removed at the restart"
-    expect_contains "$pending" "$folder" "the folder removed at the restart"
+    # (reg shows each name of the list followed by \0; NSIS names a folder with
+    # a backslash at its end.)
+    expect_contains "$pending" "\\??\\$folder\\$CONDUIT_DLL\\0" "the DLL removed at the restart"
+    expect_contains "$pending" "\\??\\$folder\\\\0" "the folder removed at the restart"
     expect_contains "$(setup_log)" "A restart is needed to finish the removal."$'\n'"exit status $EXIT_RESTART" \
         "the restart in the log"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
@@ -395,7 +409,7 @@ case_uninstaller_that_cannot_be_written_fails_the_install() {
     mkdir -p "$(linux_path "$folder")/$UNINSTALLER"
     run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
     expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
-    expect_contains "$(setup_log)" "$folder\$UNINSTALLER could not be written." "reason in the log"
+    expect_contains "$(setup_log)" "$folder\\$UNINSTALLER could not be written." "reason in the log"
     expect_installed_folders "" "no Add/Remove Programs entry"
     expect_install_folder_key "" "no install folder key"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
