@@ -93,7 +93,12 @@ VIAddVersionKey FileVersion "${VERSION}"
 VIAddVersionKey FileDescription "${NAME_PLAIN} Setup"
 VIAddVersionKey LegalCopyright ""
 
-!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryPageOnUpgrade
+; The page that asks before the HotSync Manager is closed, also for an
+; upgrade, which shows its folder without a choice.
+Var DirectoryText
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$DirectoryText"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE PrepareDirectoryPage
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowDirectoryPage
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectoryPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -270,10 +275,22 @@ Function CheckInstallFolder
     ${EndIf}
 FunctionEnd
 
-; An upgrade stays in the earlier install's folder: no folder is orphaned.
-Function SkipDirectoryPageOnUpgrade
+Function PrepareDirectoryPage
+    StrCpy $DirectoryText "Setup installs ${NAME_DA} in the folder below."
     ${If} $EarlierFolder != ""
-        Abort
+        StrCpy $DirectoryText "${NAME_DA} is installed in the folder below: setup replaces that install."
+    ${EndIf}
+    StrCpy $DirectoryText "$DirectoryText It closes the HotSync Manager while it registers the conduit, then starts it again. Click Install to start."
+FunctionEnd
+
+; An upgrade stays in the earlier install's folder: no folder is orphaned.
+Function ShowDirectoryPage
+    ${If} $EarlierFolder != ""
+        EnableWindow $mui.DirectoryPage.Directory 0
+        EnableWindow $mui.DirectoryPage.BrowseButton 0
+        ; The page gave the folder's field the focus: Enter must still install.
+        GetDlgItem $0 $HWNDPARENT 1
+        SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $0 1
     ${EndIf}
 FunctionEnd
 

@@ -415,4 +415,44 @@ case_uninstaller_that_cannot_be_written_fails_the_install() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
+# An interactive upgrade waits on its directory page, showing the earlier
+# folder, before it closes the HotSync Manager; Install goes on.
+case_interactive_upgrade_asks_first() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "first installer exit status"
+    : >"$WORK/setup.log"
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
+    local window
+    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$SETUP_CAPTION")" || true)
+    [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
+    # Time enough for a setup that went on by itself to have run the tool.
+    sleep 5
+    if grep -qF "$TOOL_EXE /s" "$WORK/setup.log"; then
+        kill "$SETUP_PID" || true
+        fail "the upgrade began before anything was clicked: $(setup_log)"
+    fi
+    expect_contains "$(setup_log)" "Upgrading the install in $folder." "upgrade in the log"
+    xdotool windowfocus --sync "$window" key Return
+    local tries=0
+    until grep -qF "exit status 0" "$WORK/setup.log"; do
+        [ $((tries += 1)) -le 600 ] || { kill "$SETUP_PID" || true; fail "the upgrade did not finish: $(setup_log)"; }
+        sleep 0.2
+    done
+    # The finish page: Finish is its default button.
+    tries=0
+    while kill -0 "$SETUP_PID" 2>/dev/null; do
+        [ $((tries += 1)) -le 30 ] || { kill "$SETUP_PID" || true; fail "setup did not end on its finish page"; }
+        xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1 || true
+        sleep 1
+    done
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_eq "$STATUS" 0 "installer exit status"
+    expect_installed_in "$folder"
+    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
+}
+
 run_wine_case "$1"
