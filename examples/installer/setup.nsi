@@ -11,11 +11,12 @@
 ;
 ; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder.
 ; Every run is logged there (by default <name>Setup.log or
-; <name>Uninstall.log in the user's TEMP): its time, command line and
-; version, what the tool said with its exit status, and the run's own exit
-; status. A silent uninstall also takes /FORCE: remove the files even when
-; the registration could not be removed for a reason that a later run would
-; meet again (not a running synchronisation).
+; <name>Uninstall.log in the user's TEMP, also when the file given cannot be
+; written): its time, command line and version, what the tool said with its
+; exit status, and the run's own exit status. A silent uninstall also takes
+; /FORCE: remove the files even when the registration could not be removed
+; for a reason that a later run would meet again (not a running
+; synchronisation).
 ; Exit status (setup and uninstaller; 1 and 2 are NSIS's own, cancelled and
 ; aborted):
 ;   0 done
@@ -23,6 +24,7 @@
 ;  11 no HotSync installation (setup only: the uninstaller goes on)
 ;  12 the install folder cannot take the conduit (see CheckInstallFolder)
 ;  13 any other failure (the log and the box say which)
+; 3010 uninstaller only: done once Windows has restarted (files in use)
 Unicode true
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -74,6 +76,7 @@ Unicode true
 !define EXIT_NO_HOTSYNC 11
 !define EXIT_BAD_FOLDER 12
 !define EXIT_FAILED 13
+!define EXIT_RESTART 3010
 
 Name "${NAME}" "${NAME_DA}"
 OutFile "${OUTFILE}"
@@ -90,7 +93,12 @@ VIAddVersionKey FileVersion "${VERSION}"
 VIAddVersionKey FileDescription "${NAME_PLAIN} Setup"
 VIAddVersionKey LegalCopyright ""
 
-!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipDirectoryPageOnUpgrade
+; The page that asks before the HotSync Manager is closed, also for an
+; upgrade, which shows its folder without a choice.
+Var DirectoryText
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$DirectoryText"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE PrepareDirectoryPage
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowDirectoryPage
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectoryPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -107,10 +115,12 @@ Var SetupLog
 Var FolderFault
 Var EarlierFolder
 Var EarlierDllKept
+Var GivenFolder
 
 ; The log: /LOG=file, else NAME in the user's TEMP, made absolute now,
 ; before any SetOutPath changes the current folder. A log that cannot be
-; written stops the run.
+; written must not decide the run: NAME in TEMP takes it, and says so; when
+; that cannot be written either, the run goes on without a log.
 !macro ChooseLog NAME
     ${GetParameters} $0
     ClearErrors
@@ -123,23 +133,35 @@ Var EarlierDllKept
     ${If} $2 > 0
         StrCpy $SetupLog $1
     ${EndIf}
+    StrCpy $8 ""
     ClearErrors
     FileOpen $0 "$SetupLog" a
     ${If} ${Errors}
-        MessageBox MB_ICONSTOP|MB_OK "The log $SetupLog cannot be written." /SD IDOK
-        SetErrorLevel ${EXIT_FAILED}
-        Quit
+        StrCpy $8 "$SetupLog"
+        StrCpy $SetupLog "$TEMP\${NAME}"
+        ClearErrors
+        FileOpen $0 "$SetupLog" a
+        ${If} ${Errors}
+            StrCpy $SetupLog ""
+        ${EndIf}
     ${EndIf}
-    FileClose $0
+    ${If} $SetupLog != ""
+        FileClose $0
+    ${EndIf}
     ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
     !insertmacro Log "$3-$2-$1 $5:$6:$7 ${PRODUCT} ${VERSION}: $CMDLINE"
+    ${If} $8 != ""
+        !insertmacro Log "The log $8 cannot be written: this run is logged here."
+    ${EndIf}
 !macroend
 
 !macro Log TEXT
-    FileOpen $9 "$SetupLog" a
-    FileSeek $9 0 END
-    FileWrite $9 `${TEXT}$\r$\n`
-    FileClose $9
+    ${If} $SetupLog != ""
+        FileOpen $9 "$SetupLog" a
+        FileSeek $9 0 END
+        FileWrite $9 `${TEXT}$\r$\n`
+        FileClose $9
+    ${EndIf}
 !macroend
 
 ; Ends the run with STATUS; the log says why first.
@@ -165,13 +187,19 @@ Var EarlierDllKept
 ; console window; /s writes a failure out instead of showing tarnset's own
 ; box, and setup shows the message in its own. Leaves the exit status in
 ; $TarnsetStatus ("error" if it did not start) and what it wrote in
-; $TarnsetOutput, both logged.
+; $TarnsetOutput, both logged. A tool that is not there is not looked for:
+; SetOutPath would make its folder again.
 !macro RunTarnset ARGUMENTS
     DetailPrint `Running ${TOOL} ${ARGUMENTS}: this can take up to two minutes.`
-    SetOutPath "${TOOL_FOLDER}"
-    nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
-    Pop $TarnsetStatus
-    Pop $TarnsetOutput
+    ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+        SetOutPath "${TOOL_FOLDER}"
+        nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
+        Pop $TarnsetStatus
+        Pop $TarnsetOutput
+    ${Else}
+        StrCpy $TarnsetStatus "error"
+        StrCpy $TarnsetOutput "${TOOL_FOLDER}\${TOOL} is not there."
+    ${EndIf}
     !insertmacro Log `${TOOL} /s ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
 !macroend
 
@@ -206,6 +234,13 @@ Function CheckInstallFolder
     StrCpy $FolderFault ""
     StrCpy $1 "$INSTDIR" 1 1
     StrCpy $2 "$INSTDIR" 1 -1
+    ; $7 is "\\" for a full path: a drive and a backslash, or a share.
+    StrCpy $7 "$INSTDIR" 2
+    StrCpy $8 "$INSTDIR" 1 2
+    ${If} $1 == ":"
+    ${AndIf} $8 == "\"
+        StrCpy $7 "\\"
+    ${EndIf}
     ; In the system's code page, with nothing replaced: tarnset takes its
     ; arguments in that code page. $3 becomes non-zero if a character is not
     ; in it; $4 is the folder's length there in bytes, its terminator counted.
@@ -222,6 +257,8 @@ Function CheckInstallFolder
     ${If} $1 == ":"
     ${AndIf} $0 <= 3
         StrCpy $FolderFault "Choose a folder, not the root of a drive."
+    ${ElseIf} $7 != "\\"
+        StrCpy $FolderFault "Choose a full path, such as $PROGRAMFILES\${PRODUCT}, not a relative one."
     ${ElseIf} $2 == "\"
         StrCpy $FolderFault "Choose a folder without a backslash at its end."
     ${ElseIf} $4 == 0
@@ -238,10 +275,22 @@ Function CheckInstallFolder
     ${EndIf}
 FunctionEnd
 
-; An upgrade stays in the earlier install's folder: no folder is orphaned.
-Function SkipDirectoryPageOnUpgrade
+Function PrepareDirectoryPage
+    StrCpy $DirectoryText "Setup installs ${NAME_DA} in the folder below."
     ${If} $EarlierFolder != ""
-        Abort
+        StrCpy $DirectoryText "${NAME_DA} is installed in the folder below: setup replaces that install."
+    ${EndIf}
+    StrCpy $DirectoryText "$DirectoryText It closes the HotSync Manager while it registers the conduit, then starts it again. Click Install to start."
+FunctionEnd
+
+; An upgrade stays in the earlier install's folder: no folder is orphaned.
+Function ShowDirectoryPage
+    ${If} $EarlierFolder != ""
+        EnableWindow $mui.DirectoryPage.Directory 0
+        EnableWindow $mui.DirectoryPage.BrowseButton 0
+        ; The page gave the folder's field the focus: Enter must still install.
+        GetDlgItem $0 $HWNDPARENT 1
+        SendMessage $HWNDPARENT ${WM_NEXTDLGCTL} $0 1
     ${EndIf}
 FunctionEnd
 
@@ -253,13 +302,53 @@ Function LeaveDirectoryPage
     ${EndIf}
 FunctionEnd
 
+; Sets $GivenFolder to what /D= says, or to "". NSIS takes a /D= that is a
+; full path, not a drive's root, and cuts it off $CMDLINE; any other it
+; throws away for the default folder, without a word. The process's own
+; command line still has it, last, as NSIS reads it: after the program's
+; name, from the first " /D=" on, to the end.
+Function ReadGivenFolder
+    StrCpy $GivenFolder ""
+    System::Call 'kernel32::GetCommandLineW() w .r0'
+    StrLen $1 $0
+    StrCpy $2 0
+    StrCpy $3 " "
+    StrCpy $4 $0 1
+    ${If} $4 == '"'
+        StrCpy $2 1
+        StrCpy $3 '"'
+    ${EndIf}
+    ; The program's name ends at $3.
+    ${Do}
+        ${If} $2 >= $1
+            ${ExitDo}
+        ${EndIf}
+        StrCpy $4 $0 1 $2
+        IntOp $2 $2 + 1
+    ${LoopUntil} $4 == $3
+    IntOp $2 $2 - 1
+    ${Do}
+        StrCpy $4 $0 4 $2
+        ${If} $4 S== " /D="
+            IntOp $2 $2 + 4
+            StrCpy $GivenFolder $0 "" $2
+            ${ExitDo}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${LoopUntil} $2 >= $1
+FunctionEnd
+
 Function .onInit
-    !insertmacro ChooseLog "${PRODUCT}Setup.log"
+    !insertmacro ChooseLog "${SETUP_LOG}"
     !insertmacro RequireAdministrator
+    Call ReadGivenFolder
     ReadRegStr $EarlierFolder HKLM "${PRODUCT_KEY}" "InstallDir"
     ${If} $EarlierFolder != ""
         StrCpy $INSTDIR $EarlierFolder
         !insertmacro Log "Upgrading the install in $INSTDIR."
+    ${ElseIf} $GivenFolder != ""
+        ; Checked as the directory page checks a folder typed there.
+        StrCpy $INSTDIR $GivenFolder
     ${EndIf}
 FunctionEnd
 
@@ -273,6 +362,8 @@ Function ExplainFailure
         StrCpy $0 "${TOOL} could not be started. Setup stops here."
     ${ElseIf} $FailedStatus == "registry"
         StrCpy $0 "Setup could not write to the registry. Setup stops here."
+    ${ElseIf} $FailedStatus == "uninstaller"
+        StrCpy $0 "Setup could not write its uninstaller. Setup stops here."
     ${Else}
         StrCpy $0 "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
     ${EndIf}
@@ -344,7 +435,15 @@ Section "Conduit"
         !insertmacro Log "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
     ${EndIf}
 
+    ; No entry may name an uninstaller that is not there.
+    ClearErrors
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+    ${If} ${Errors}
+        StrCpy $TarnsetStatus "uninstaller"
+        StrCpy $TarnsetOutput "$INSTDIR\${UNINSTALLER} could not be written."
+        !insertmacro Log "$TarnsetOutput"
+        Call FailInstall
+    ${EndIf}
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     ClearErrors
     WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
@@ -361,6 +460,7 @@ Section "Conduit"
     ${If} ${Errors}
         StrCpy $TarnsetStatus "registry"
         StrCpy $TarnsetOutput "The install folder and the Add/Remove Programs entry could not be written to the registry."
+        !insertmacro Log "$TarnsetOutput"
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
         Delete "$INSTDIR\${UNINSTALLER}"
         Call FailInstall
@@ -369,14 +469,25 @@ Section "Conduit"
 SectionEnd
 
 Function un.onInit
-    !insertmacro ChooseLog "${PRODUCT}Uninstall.log"
+    !insertmacro ChooseLog "${UNINSTALL_LOG}"
     !insertmacro RequireAdministrator
 FunctionEnd
 
 ; Once the HotSync Manager is gone there is no registration left to remove:
 ; the files go all the same. A running synchronisation is waited out by the
 ; user. Anything else is the user's call; a silent run stops, unless /FORCE.
+; A file still in use is removed at the next restart, and so is the folder;
+; the run ends with 3010 then.
 Section "Uninstall"
+    ; A deployment tool's retry: nothing left to remove is done, and made again.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "UninstallString"
+    ReadRegStr $1 HKLM "${PRODUCT_KEY}" "InstallDir"
+    ${IfNot} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+    ${AndIfNot} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+    ${AndIf} $0 == ""
+    ${AndIf} $1 == ""
+        !insertmacro Stop 0 "Nothing of ${PRODUCT} is left in $INSTDIR: nothing to remove."
+    ${EndIf}
     !insertmacro RunTarnset "/u"
     ${If} $TarnsetStatus == ${TARNSET_NO_HOTSYNC}
         !insertmacro Log "The HotSync Manager is not installed: no registration to remove."
@@ -394,14 +505,28 @@ Section "Uninstall"
         ${EndIf}
         !insertmacro Log "The registration could not be removed; the files are removed anyway."
     ${EndIf}
-    Delete "$INSTDIR\${CONDUIT_DLL}"
-    Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+    Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}"
+    Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
     !insertmacro RemoveToolFolder
-    Delete "$INSTDIR\${UNINSTALLER}"
-    RMDir "$INSTDIR"
+    ; Run in place (_?= without a copy), the uninstaller stays, and so does
+    ; the folder: nothing to leave to a restart.
+    ${If} "$EXEDIR" != "$INSTDIR"
+        Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
+    ${EndIf}
+    ; Only a folder whose files wait for the restart waits for it too: one
+    ; that holds the user's own files stays.
+    ${If} ${RebootFlag}
+        RMDir /REBOOTOK "$INSTDIR"
+    ${Else}
+        RMDir "$INSTDIR"
+    ${EndIf}
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ; The product's own key may hold more than what setup wrote there.
     DeleteRegValue HKLM "${PRODUCT_KEY}" "InstallDir"
     DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
+    ${If} ${RebootFlag}
+        MessageBox MB_ICONINFORMATION|MB_OK "${PRODUCT}'s files still in use are removed when Windows restarts." /SD IDOK
+        !insertmacro Stop ${EXIT_RESTART} "A restart is needed to finish the removal."
+    ${EndIf}
     !insertmacro Log "exit status 0"
 SectionEnd

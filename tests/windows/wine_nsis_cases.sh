@@ -23,6 +23,7 @@ TOOL_SUBFOLDER=$CONDUIT_TOOL
 EXIT_BUSY=10
 EXIT_BAD_FOLDER=12
 EXIT_FAILED=13
+EXIT_RESTART=3010
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 
 run_installer() { # arguments
@@ -83,20 +84,26 @@ expect_installed_in() { # Windows folder
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 
-# _?= keeps the uninstaller in place, so that its exit status is its own.
+# As the README tells deployment tools: a copy of the uninstaller, run from
+# outside the install folder with _?=, waits for its work and gives its own
+# exit status; then the copy is deleted.
 run_uninstaller() { # Windows folder [options before _?=, each ending in a space]
-    local folder
-    folder=$(linux_path "$1")
-    run_setup "$folder" "\"$UNINSTALLER\" /S ${2:-}_?=$1"
+    mkdir -p "$WORK/uninstall"
+    cp "$(linux_path "$1")/$UNINSTALLER" "$WORK/uninstall/"
+    run_setup "$WORK" "\"$(windows_path "$WORK/uninstall/$UNINSTALLER")\" /S ${2:-}_?=$1"
+    rm -r "$WORK/uninstall"
+}
+
+# Run in place with _?=, the uninstaller cannot remove itself and its folder.
+run_uninstaller_in_place() { # Windows folder [options before _?=, each ending in a space]
+    run_setup "$(linux_path "$1")" "\"$UNINSTALLER\" /S ${2:-}_?=$1"
 }
 
 expect_uninstalled_from() { # Windows folder
     expect_eq "$STATUS" 0 "uninstaller exit status"
     local folder
     folder=$(linux_path "$1")
-    # (Run in place with _?=, the uninstaller cannot remove itself and its folder.)
-    [ ! -e "$folder/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL left behind"
-    [ ! -e "$folder/$TOOL_SUBFOLDER" ] || fail "the tool's folder left behind"
+    [ ! -e "$folder" ] || fail "left behind in $1: $(ls -AR "$folder")"
     expect_installed_folders "" "Add/Remove Programs entry removed"
     expect_install_folder_key "" "install folder key removed"
 }
@@ -290,6 +297,162 @@ buttons: OK" "setup's own message"
     expect_eq "$(tail -n 1 <<<"$(setup_log)")" "exit status $EXIT_BUSY" "an interactive run is logged too"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
     [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
+}
+
+# NSIS throws away a /D= that is not a full path, or is a drive's root, and
+# would install to the default folder: setup refuses it itself.
+case_silent_install_refuses_a_drive_root_or_a_relative_folder() {
+    new_installer_scene
+    local given
+    for given in 'C:\' 'Programs\Conduit'; do
+        run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$given"
+        expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "installer exit status for /D=$given"
+        # (NSIS drops a backslash at the end of $INSTDIR.)
+        expect_contains "$(setup_log)" "${given%\\}: Choose a " "the folder refused, in the log"
+        [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "setup installed to the default folder for /D=$given"
+        [ ! -e "$INSTALLERS/Programs" ] || fail "setup made a folder relative to where it started"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /D=$given"
+    done
+}
+
+# A deployment tool's retry: once nothing is left, an uninstall succeeds and
+# changes nothing.
+case_second_uninstall_changes_nothing() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "installer exit status"
+    run_uninstaller_in_place "$folder"
+    expect_eq "$STATUS" 0 "first uninstaller exit status"
+    run_uninstaller_in_place "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
+    expect_eq "$STATUS" 0 "second uninstaller exit status"
+    [ ! -e "$(linux_path "$folder")/$TOOL_SUBFOLDER" ] || fail "the second uninstall made the tool's folder"
+    expect_contains "$(setup_log)" "Nothing of $CONDUIT_FILE_NAME is left in $folder" "the second run in the log"
+    expect_installed_folders "" "no Add/Remove Programs entry"
+}
+
+# The user's TEMP in the session's prefix.
+temp_folder() {
+    local folder
+    for folder in "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp "$WINEPREFIX"/drive_c/users/*/Temp; do
+        [ ! -d "$folder" ] || { echo "$folder"; return; }
+    done
+    fail "no TEMP folder in $WINEPREFIX"
+}
+
+# A log that cannot be written: the run goes on, logged in TEMP, and says so.
+case_log_that_cannot_be_written_falls_back_to_temp() {
+    new_installer_scene
+    local fallback given
+    fallback=$(temp_folder)/$CONDUIT_FILE_NAME"Setup.log"
+    rm -f "$fallback"
+    given=$(windows_path "$WORK/missing/setup.log")
+    run_installer "/S /LOG=$given"
+    expect_eq "$STATUS" 0 "installer exit status"
+    expect_installed_in "$DEFAULT_FOLDER"
+    local log
+    log=$(tr -d '\r' <"$fallback" 2>/dev/null || true)
+    expect_contains "$log" "The log $given cannot be written: this run is logged here." "the fallback said"
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status 0" "the run in the fallback log"
+    run_uninstaller "$DEFAULT_FOLDER"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+}
+
+PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+
+forget_pending_renames() {
+    registry delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null
+}
+
+# A file in use when the uninstaller removes it is left to the next restart,
+# with the install folder; the uninstaller says that a restart is needed.
+# The DLL is in use as a running program's image, which Wine, like Windows,
+# does not let go: the stand-in becomes a program that waits for a box.
+case_uninstall_with_a_file_in_use_asks_for_a_restart() {
+    new_installer_scene
+    forget_pending_renames
+    local folder dll
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "installer exit status"
+    dll=$(linux_path "$folder")/$CONDUIT_DLL
+    cp "$WINDOWS_BUILD/box_probe.exe" "$dll"
+    timeout 120 "$WINE" "$dll" "no such box" 60 >/dev/null 2>&1 &
+    # Wine names the process by its Windows path once it has mapped the image.
+    local tries=0
+    until ps -eo args | grep -qF -- "$folder\\$CONDUIT_DLL"; do
+        [ $((tries += 1)) -le 300 ] || fail "the DLL's stand-in did not start"
+        sleep 0.1
+    done
+    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
+    local pending
+    pending=$(registry query "$PENDING_KEY" /v PendingFileRenameOperations)
+    forget_pending_renames
+    expect_eq "$STATUS" "$EXIT_RESTART" "uninstaller exit status"
+    # (reg shows each name of the list followed by \0; NSIS names a folder with
+    # a backslash at its end.)
+    expect_contains "$pending" "\\??\\$folder\\$CONDUIT_DLL\\0" "the DLL removed at the restart"
+    expect_contains "$pending" "\\??\\$folder\\\\0" "the folder removed at the restart"
+    expect_contains "$(setup_log)" "A restart is needed to finish the removal."$'\n'"exit status $EXIT_RESTART" \
+        "the restart in the log"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    expect_installed_folders "" "Add/Remove Programs entry removed"
+}
+
+# An uninstaller that cannot be written fails the install: no entry is left
+# that names no uninstaller.
+case_uninstaller_that_cannot_be_written_fails_the_install() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    mkdir -p "$(linux_path "$folder")/$UNINSTALLER"
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
+    expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
+    expect_contains "$(setup_log)" "$folder\\$UNINSTALLER could not be written." "reason in the log"
+    expect_installed_folders "" "no Add/Remove Programs entry"
+    expect_install_folder_key "" "no install folder key"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# An interactive upgrade waits on its directory page, showing the earlier
+# folder, before it closes the HotSync Manager; Install goes on.
+case_interactive_upgrade_asks_first() {
+    new_installer_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "first installer exit status"
+    : >"$WORK/setup.log"
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
+    local window
+    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$SETUP_CAPTION")" || true)
+    [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
+    # Time enough for a setup that went on by itself to have run the tool.
+    sleep 5
+    if grep -qF "$TOOL_EXE /s" "$WORK/setup.log"; then
+        kill "$SETUP_PID" || true
+        fail "the upgrade began before anything was clicked: $(setup_log)"
+    fi
+    expect_contains "$(setup_log)" "Upgrading the install in $folder." "upgrade in the log"
+    xdotool windowfocus --sync "$window" key Return
+    local tries=0
+    until grep -qF "exit status 0" "$WORK/setup.log"; do
+        [ $((tries += 1)) -le 600 ] || { kill "$SETUP_PID" || true; fail "the upgrade did not finish: $(setup_log)"; }
+        sleep 0.2
+    done
+    # The finish page: Finish is its default button.
+    tries=0
+    while kill -0 "$SETUP_PID" 2>/dev/null; do
+        [ $((tries += 1)) -le 30 ] || { kill "$SETUP_PID" || true; fail "setup did not end on its finish page"; }
+        xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1 || true
+        sleep 1
+    done
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_eq "$STATUS" 0 "installer exit status"
+    expect_installed_in "$folder"
+    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
 }
 
 run_wine_case "$1"
