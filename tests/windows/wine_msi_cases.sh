@@ -37,11 +37,13 @@ expect_install_failed() {
 }
 
 # The package's Add/Remove Programs entries, "<version> <install location>"
-# a line, read with one run of reg.
+# a line, read with one run of reg. Windows Installer names them by the
+# product code, in braces (the NSIS example's entry has the same name shown).
 installed_products() {
     local uninstall key
     uninstall=$(registry_tree "$UNINSTALL_KEYS") || return
     while IFS= read -r key; do
+        [[ "$key" =~ \\\{[0-9A-Fa-f-]+\}$ ]] || continue
         [ "$(value_in_tree "$uninstall" "$key" DisplayName)" = "$DISPLAY_NAME" ] || continue
         echo "$(value_in_tree "$uninstall" "$key" DisplayVersion) $(value_in_tree "$uninstall" "$key" InstallLocation)"
     done < <(keys_in_tree "$uninstall")
@@ -224,7 +226,9 @@ case_an_nsis_install_of_the_conduit_is_refused() {
     expect_eq "$STATUS" 0 "the NSIS setup's exit status"
     run_msiexec "/i $PACKAGE"
     expect_install_failed
-    expect_contains "$(tr -d '\0' <"$WORK/msiexec.log")" "by its NSIS setup" "the reason in msiexec's log"
+    # (Wine's msiexec does not log a launch condition's message under /qn.)
+    expect_contains "$(msiinfo export "$INSTALLERS/$PACKAGE" LaunchCondition)" "by its NSIS setup" \
+        "the reason the package gives"
     expect_installed_products "" "no package installed"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
         "the NSIS install's registration kept"

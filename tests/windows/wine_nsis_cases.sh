@@ -455,4 +455,20 @@ case_interactive_upgrade_asks_first() {
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
 }
 
+# The example MSI's install of the same conduit is refused, and kept.
+case_an_msi_install_of_the_conduit_is_refused() {
+    new_installer_scene
+    run_setup "$INSTALLERS" "msiexec /i package.msi /qn"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log")"
+    expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
+    expect_contains "$(setup_log)" "is installed by its Windows Installer package: remove that first." "reason in the log"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+        "the package's registration kept"
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
+    run_setup "$INSTALLERS" "msiexec /x package.msi /qn"
+    expect_eq "$STATUS" 0 "msiexec exit status of the removal"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the package"
+}
+
 run_wine_case "$1"
