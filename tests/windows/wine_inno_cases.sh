@@ -21,13 +21,15 @@ TOOL_SUBFOLDER=$CONDUIT_TOOL
 EXIT_ROLLED_BACK=4
 EXIT_UNINSTALL_STOPPED=1
 QUIET="/VERYSILENT /SUPPRESSMSGBOXES"
+# Inno's boxes have its application's title.
+BOX_CAPTION=Setup
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
 
 # A setup from the build folder, quiet, logged in the case's folder, with
 # more arguments.
 run_installer() { # setup arguments
-    run_setup "$INSTALLERS" "$1 $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" $2"
+    run_setup "$INSTALLERS" "$1 $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" ${2:-}"
 }
 
 forget_conduit() {
@@ -41,8 +43,10 @@ new_inno_scene() {
     forget_conduit
 }
 
+# Inno's log, without the time before each line and the indent of a
+# logged text's further lines.
 setup_log() {
-    tr -d '\r' <"$WORK/setup.log" 2>/dev/null || true
+    tr -d '\r' <"$WORK/setup.log" 2>/dev/null | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//' || true
 }
 
 expect_entry() { # version folder, or nothing for none
@@ -255,9 +259,9 @@ case_interactive_failure_shows_the_reason() {
     start_setup "$INSTALLERS/$SETUP_EXE" /SILENT "/LOG=$(windows_path "$WORK/setup.log")" \
         "/DIR=$(windows_path "$WORK/Programs/Conduit")"
     local setup_box
-    setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CONDUIT_NAME" 150 press-ok | tr -d '\r' || true)
+    setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 150 press-ok | tr -d '\r' || true)
     # Setup's own box about the exception, after the rollback.
-    timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$CONDUIT_NAME" 150 press-ok >/dev/null 2>&1 || true
+    timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 60 press-ok >/dev/null 2>&1 || true
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
     expect_contains "$setup_box" "text: Error: HotSync in progress!\r\nA HotSync synchronisation is in progress. Run setup again when it has finished." \
