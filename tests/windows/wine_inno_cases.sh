@@ -260,8 +260,14 @@ case_interactive_failure_shows_the_reason() {
         "/DIR=$(windows_path "$WORK/Programs/Conduit")"
     local setup_box
     setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 150 press-ok | tr -d '\r' || true)
-    # Setup's own box about the exception, after the rollback.
-    timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 60 press-ok >/dev/null 2>&1 || true
+    # Then Inno's own: the exception, after the rollback, and "Setup was not
+    # completed"; each OK is the focused button.
+    local tries=0
+    while kill -0 "$SETUP_PID" 2>/dev/null && [ "$tries" -lt 60 ]; do
+        xdotool key Return >/dev/null 2>&1 || true
+        sleep 2
+        tries=$((tries + 1))
+    done
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
     expect_contains "$setup_box" "text: Error: HotSync in progress!\r\nA HotSync synchronisation is in progress. Run setup again when it has finished." \
