@@ -250,16 +250,24 @@ end;
 procedure DeinitializeSetup();
 var
   App: String;
+  Tries: Integer;
 begin
   if not (Failed and EarlierKept) then
     exit;
   App := ExpandConstant('{app}');
   DeleteFile(App + '\{#CONDUIT_DLL_CODE}');
-  DelTree(ToolFolder(), True, True, True);
   if not RenameFile(App + '\{#CONDUIT_DLL_CODE}.previous', App + '\{#CONDUIT_DLL_CODE}') then
     Log('The earlier {#CONDUIT_DLL_CODE} could not be put back; it is {#CONDUIT_DLL_CODE}.previous.');
-  if not RenameFile(ToolFolder() + '.previous', ToolFolder()) then
-    Log('The earlier ' + ToolFolder() + ' could not be put back; it is {#TOOL}.previous.');
+  // tarnset's process may hold its working folder a moment after it has
+  // ended, and the rollback then leaves the folder: tried for ten seconds.
+  for Tries := 1 to 20 do
+  begin
+    DelTree(ToolFolder(), True, True, True);
+    if not DirExists(ToolFolder()) and RenameFile(ToolFolder() + '.previous', ToolFolder()) then
+      exit;
+    Sleep(500);
+  end;
+  Log('The earlier ' + ToolFolder() + ' could not be put back; it is {#TOOL}.previous.');
 end;
 
 function ForceGiven(): Boolean;
