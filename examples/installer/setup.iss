@@ -211,6 +211,25 @@ begin
   end;
 end;
 
+// tarnset's process may hold its working folder a moment after it has
+// ended (Wine does): the rollback removes a folder once, so setup waits,
+// up to ten seconds, until the folder can be renamed, which a folder in use
+// cannot.
+procedure AwaitToolFolder();
+var
+  Tries: Integer;
+begin
+  for Tries := 1 to 20 do
+  begin
+    if RenameFile(ToolFolder(), ToolFolder() + '.free') then
+    begin
+      RenameFile(ToolFolder() + '.free', ToolFolder());
+      exit;
+    end;
+    Sleep(500);
+  end;
+end;
+
 // Registers the conduit; a failure is undone here as far as the tool goes
 // (an earlier install registered again, else the new registration removed),
 // then raised, so that setup rolls its files back and shows the message.
@@ -240,6 +259,7 @@ begin
     UndoStatus := RunTarnset('"' + ExpandConstant('{app}') + '"', UndoOutput)
   else
     UndoStatus := RunTarnset('/u', UndoOutput);
+  AwaitToolFolder();
   Message := Output + #13#10 + Explanation(Status);
   Log(Message);
   SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
