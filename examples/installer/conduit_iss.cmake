@@ -5,7 +5,8 @@
 # The text of an ISPP string for a value, between double quotes, which it
 # doubles. SECTION: the value reaches a section, where `{` starts a constant
 # and `{{` is one brace. CODE: it reaches a [Code] string, between single
-# quotes, which it doubles. PLAIN: read by the compiler itself (Source).
+# quotes, which it doubles. PLAIN: read by the compiler itself (Source,
+# OutputBaseFilename).
 function(tarnset_iss_string where value result)
     if(where STREQUAL "SECTION")
         string(REPLACE "{" "{{" value "${value}")
@@ -23,5 +24,6 @@ function(tarnset_write_conduit_iss template output)
     endforeach()
     tarnset_iss_string(CODE "${CONDUIT_INNO_LONGEST_FILE}" CONDUIT_INNO_LONGEST_FILE_CODE)
     tarnset_iss_string(PLAIN "${CONDUIT_DLL}" CONDUIT_DLL_PLAIN)
+    tarnset_iss_string(PLAIN "${CONDUIT_FILE_NAME}" CONDUIT_FILE_NAME_PLAIN)
     configure_file("${template}" "${output}" @ONLY)
 endfunction()

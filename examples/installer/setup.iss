@@ -52,7 +52,7 @@ AppendDefaultDirName=no
 PrivilegesRequired=admin
 ArchitecturesAllowed=x86compatible x64compatible
 Uninstallable=yes
-OutputBaseFilename={#PRODUCT}Setup
+OutputBaseFilename={#PRODUCT_PLAIN}Setup
 SetupLogging=yes
 
 [Files]
