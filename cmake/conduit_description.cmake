@@ -30,7 +30,7 @@ set(TARNSET_CONDUIT_OPTIONAL publisher)
 # The values made from them, after the keys' own in tarnset_write_conduit_values.
 set(TARNSET_CONDUIT_DERIVED tool_capitals file_name upgrade_code tool_folder wrapper log_property log_file
     uninstaller setup_log uninstall_log longest_path longest_folder default_folder nsis_longest_file nsis_longest_folder
-    msi_longest_file msi_longest_folder)
+    msi_longest_file msi_longest_folder inno_longest_file inno_longest_folder)
 
 # What an install folder's parent is by default: a 32-bit installer's
 # Program Files on 64-bit Windows, the longer of the two.
@@ -309,8 +309,10 @@ function(tarnset_read_conduit file)
     string(LENGTH "${CONDUIT_DEFAULT_FOLDER}" default_length)
     # What each installer writes into the install folder: the NSIS setup
     # keeps the earlier DLL beside the new one until the tool has run, and
-    # writes its uninstaller; the MSI has the wrapper that runs the tool.
-    foreach(installer nsis msi)
+    # writes its uninstaller; the MSI has the wrapper that runs the tool; the
+    # Inno setup keeps the earlier DLL and tool folder beside the new ones
+    # until the tool has run, and writes its uninstaller and its log.
+    foreach(installer nsis msi inno)
         set(longest "")
         tarnset_conduit_consider_file(dll "\\${CONDUIT_DLL}")
         tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${CONDUIT_TOOL}.exe")
@@ -319,9 +321,16 @@ function(tarnset_read_conduit file)
             set(setup "the NSIS setup")
             tarnset_conduit_consider_file(dll "\\${CONDUIT_DLL}.previous")
             tarnset_conduit_consider_file(name "\\${CONDUIT_UNINSTALLER}")
-        else()
+        elseif(installer STREQUAL "msi")
             set(setup "the MSI")
             tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${CONDUIT_WRAPPER}")
+        else()
+            set(setup "the Inno setup")
+            tarnset_conduit_consider_file(dll "\\${CONDUIT_DLL}.previous")
+            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}.previous\\${CONDUIT_TOOL}.exe")
+            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}.previous\\${condmgr}")
+            tarnset_conduit_consider_file(name "\\unins000.exe")
+            tarnset_conduit_consider_file(name "\\unins000.dat")
         endif()
         string(LENGTH "${longest}" length)
         math(EXPR longest_folder "${CONDUIT_LONGEST_PATH} - ${length}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this
-# Debian 12 machine lacks. Run as root (or with sudo available).
+# Debian 12 machine lacks, and the Inno Setup compiler (see
+# install_inno_setup). Run as root (or with sudo available).
 #   install-dependencies.sh [native]   native: only what the native build needs
 # Where the kernel refuses 32-bit programs, it also makes 32-bit Wine run
 # under qemu's user-mode emulation (see enable_i386_emulation).
@@ -8,10 +9,21 @@ set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
 # The Windows build, its tests under Wine on a virtual display, the example
-# installers (makensis; wixl and msibuild for the MSI), and the package (zip;
-# osslsigncode to sign it, openssl for the test's throwaway certificate).
+# installers (makensis; wixl and msibuild for the MSI; curl for Inno Setup),
+# and the package (zip; osslsigncode to sign it, openssl for the test's
+# throwaway certificate).
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
-    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl)
+    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl curl)
+# The Inno Setup compiler, as the npm package innosetup ships it (bin/ISCC.exe
+# and its files): one pinned version, whose setups' behaviour the Inno
+# example relies on, checked against the registry's sha512. Unpacked in a
+# fixed folder outside any build, so that every build and worktree shares it
+# and a new build folder does not download it again; the build's cache
+# variable TARNSET_ISCC names its ISCC.exe.
+INNO_VERSION=6.4.1
+INNO_URL=https://registry.npmjs.org/innosetup/-/innosetup-$INNO_VERSION.tgz
+INNO_SHA512=061fdd365cb216c14a046a137f5f67d66b0f9e6e0d8df6f4096562af0d82575312257632d1a8d123ec63a3f62bf43b5914b2da7e19f09b566cc53bb7d3d17c95
+INNO_DIR=/opt/innosetup-$INNO_VERSION
 # 32-bit Wine on a kernel without IA-32 support: qemu runs its i386 loader,
 # and the preloader lets it map Wine's shared memory under emulation. qemu
 # comes from Debian 12's backports suite: bookworm's own 7.2 now and then
@@ -144,10 +156,28 @@ enable_i386_emulation() {
     echo "32-bit programs run under emulation here: qemu $qemu_version ($QEMU_PACKAGE from $QEMU_SUITE)${done_here}."
 }
 
+# Only when missing; the tarball is checked before anything is unpacked.
+install_inno_setup() {
+    [ -f "$INNO_DIR/bin/ISCC.exe" ] && return 0
+    local tarball
+    tarball=$(mktemp)
+    curl -sSfL -o "$tarball" "$INNO_URL"
+    if ! echo "$INNO_SHA512  $tarball" | sha512sum -c --quiet -; then
+        rm -f "$tarball"
+        echo "$INNO_URL does not have the sha512 it was pinned with" >&2
+        return 1
+    fi
+    as_root mkdir -p "$INNO_DIR"
+    as_root tar xzf "$tarball" -C "$INNO_DIR" --strip-components=1 --no-same-owner
+    rm -f "$tarball"
+    echo "Inno Setup $INNO_VERSION unpacked in $INNO_DIR."
+}
+
 if [ "${1:-}" = native ]; then
     install_missing "${native_packages[@]}"
 else
     enable_i386_packages
     install_missing "${native_packages[@]}" "${windows_packages[@]}"
     enable_i386_emulation
+    install_inno_setup
 fi

@@ -60,6 +60,18 @@ done <<<"$commands"
 for made in "examples/${CONDUIT_FILE_NAME}Setup.exe" "$CONDUIT_FILE_NAME.msi"; do
     [ -f "$folder/$made" ] || fail "the guide's commands made no $made"
 done
+# The Inno Setup command, a Windows one: run with the build's compiler under
+# the build's own Wine prefix for it.
+inno=$(sed -n '/^```bat$/,/^```$/{/^ISCC /p}' "$guide")
+expect_eq "$(wc -l <<<"$inno")" 1 "Inno Setup commands in the guide"
+iscc=$(sed -n 's/^TARNSET_ISCC:FILEPATH=//p' "$windows/CMakeCache.txt")
+files_z="Z:${out//\//\\}\\files"
+inno=${inno//<folder with the three files>/$files_z}
+inno=${inno#ISCC }
+# shellcheck disable=SC2086
+(cd "$folder" && env -u DISPLAY WINEPREFIX="$windows/iscc-wine" WINEARCH=win32 WINEDEBUG=-all \
+    wine "$iscc" /Q $inno) >"$out/stdout" 2>&1 || fail "ISCC $inno: $(cat "$out/stdout")"
+[ -f "$folder/examples/Output/${CONDUIT_FILE_NAME}Setup.exe" ] || fail "the guide's Inno command made no ${CONDUIT_FILE_NAME}Setup.exe"
 read_version_info "$folder/examples/${CONDUIT_FILE_NAME}Setup.exe"
 expect_version_string ProductName "$CONDUIT_NAME"
 expect_contains "$(msiinfo export "$folder/$CONDUIT_FILE_NAME.msi" Property | tr -d '\r')" \

@@ -1,0 +1,334 @@
+; The conduit that conduit.iss names, as an Inno Setup setup: installs the
+; conduit DLL and registers it with the HotSync Manager through the tool
+; built for it (tarnset.exe for Tarnvale); the uninstaller removes the
+; registration first. Made for Inno Setup 6.4.1 (ExecAndCaptureOutput is
+; new in 6.4; the rollback below is that version's behaviour).
+;   ISCC /DVERSION=1.0.0 [/DFILES=folder] [/DCONDUIT=conduit.iss] [/O<folder>] [/F<name>] setup.iss
+; CONDUIT is the conduit.iss that the build writes beside the exe from the
+; conduit description (by default the one in this script's folder). FILES
+; holds what the installer carries: the conduit DLL, the tool and the
+; installer's CondMgr.dll.
+;
+; Setup takes Inno's own parameters: /SILENT or /VERYSILENT with
+; /SUPPRESSMSGBOXES, /LOG=file (the tool's output is logged there), /DIR=.
+; The uninstaller (unins000.exe in the install folder) takes /SILENT,
+; /VERYSILENT, /LOG=file and /FORCE: remove the files even when the
+; registration could not be removed for a reason a later run would meet
+; again (not a running synchronisation).
+; Exit status, Inno's own; it tells no cause of a failure from another: the
+; log and the box say which.
+;   setup: 0 done; 1 setup failed to initialize; 2 cancelled before the
+;   install; 3 fatal error before the install; 4 the install failed and was
+;   rolled back (a failed registration: HotSync busy or not installed, or
+;   any other failure); 5 cancelled during the install; 6 killed; 7 the
+;   install folder cannot take the conduit (see FolderFault); 8 preparing
+;   failed and needs a restart.
+;   uninstaller: 0 done; 1 nothing was removed (a synchronisation is in
+;   progress, or the registration could not be removed and no /FORCE).
+
+#ifndef CONDUIT
+  #define CONDUIT "conduit.iss"
+#endif
+#include CONDUIT
+#ifndef VERSION
+  #error Pass the product version: ISCC /DVERSION=1.0.0 setup.iss
+#endif
+#ifndef FILES
+  #define FILES "files"
+#endif
+
+[Setup]
+AppId={#APP_ID}
+AppName={#NAME}
+AppVersion={#VERSION}
+AppPublisher={#PUBLISHER}
+VersionInfoVersion={#VERSION}
+DefaultDirName={autopf}\{#PRODUCT}
+; Upgrades stay in the earlier folder (see ShouldSkipPage).
+UsePreviousAppDir=yes
+DisableDirPage=no
+DisableProgramGroupPage=yes
+AppendDefaultDirName=no
+PrivilegesRequired=admin
+ArchitecturesAllowed=x86compatible x64compatible
+Uninstallable=yes
+OutputBaseFilename={#PRODUCT_PLAIN}Setup
+SetupLogging=yes
+
+[Files]
+Source: "{#FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
+Source: "{#FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+
+[Registry]
+; The registration happens while setup expands this value's name, after the
+; files are in place: an exception raised there is the one hook that makes
+; setup roll back (remove the files and folders it made) and end 4. An
+; exception in AfterInstall, Check or CurStepChanged is only shown, and the
+; install ends 0; [Run] cannot fail setup.
+Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "{code:RegisterConduit|InstallDir}"; \
+  ValueData: "{app}"; Flags: uninsdeletevalue uninsdeletekeyifempty
+
+[Code]
+const
+  // tarnset's exit statuses
+  TARNSET_BUSY = 2;
+  TARNSET_NO_HOTSYNC = 3;
+
+var
+  Registered: Boolean;
+  Failed: Boolean;
+  EarlierKept: Boolean;
+
+function WideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
+  MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; var UsedDefault: Integer): Integer;
+  external 'WideCharToMultiByte@kernel32.dll stdcall';
+
+function ToolFolder(): String;
+begin
+  Result := ExpandConstant('{app}') + '\{#TOOL}';
+end;
+
+// Runs tarnset.exe /s with Arguments in its folder, where it finds
+// CondMgr.dll, without a console window; /s writes a failure out instead of
+// showing tarnset's own box. Returns its exit status (-1 if it did not
+// start) and leaves what it wrote in Output; both go to setup's log.
+function RunTarnset(const Arguments: String; var Output: String): Integer;
+var
+  Captured: TExecOutput;
+  I: Integer;
+begin
+  Log('Running {#TOOL}.exe /s ' + Arguments);
+  Output := '';
+  if not ExecAndCaptureOutput(ToolFolder() + '\{#TOOL}.exe', '/s ' + Arguments, ToolFolder(), SW_HIDE,
+    ewWaitUntilTerminated, Result, Captured) then
+  begin
+    Output := SysErrorMessage(Result);
+    Result := -1;
+  end;
+  for I := 0 to GetArrayLength(Captured.StdOut) - 1 do
+    Output := Output + Captured.StdOut[I] + #13#10;
+  for I := 0 to GetArrayLength(Captured.StdErr) - 1 do
+    Output := Output + Captured.StdErr[I] + #13#10;
+  Output := Trim(Output);
+  Log('{#TOOL}.exe /s ' + Arguments + ': exit status ' + IntToStr(Result) + #13#10 + Output);
+end;
+
+function Explanation(Status: Integer): String;
+begin
+  case Status of
+    TARNSET_BUSY: Result := 'A HotSync synchronisation is in progress. Run setup again when it has finished.';
+    TARNSET_NO_HOTSYNC: Result := 'The HotSync Manager is not installed on this computer. Install it, then run setup again.';
+    -1: Result := '{#TOOL}.exe could not be started. Setup stops here.';
+  else
+    Result := 'The {#PRODUCT_CODE} conduit could not be registered with the HotSync Manager. Setup stops here.';
+  end;
+end;
+
+// Why tarnset cannot take the folder, or ''.
+function FolderFault(const Folder: String): String;
+var
+  Bytes, UsedDefault: Integer;
+begin
+  Result := '';
+  // In the system's code page, with nothing replaced: tarnset takes its
+  // arguments in it. A UTF-8 code page takes no default character: it has
+  // every character, and the length is asked again.
+  UsedDefault := 0;
+  Bytes := WideCharToMultiByte(0, $400, Folder, -1, 0, 0, 0, UsedDefault);
+  if Bytes = 0 then
+  begin
+    UsedDefault := 0;
+    Bytes := WideCharToMultiByte(0, 0, Folder, -1, 0, 0, 0, UsedDefault);
+  end;
+  if (Length(Folder) <= 3) and (Copy(Folder, 2, 1) = ':') then
+    Result := 'Choose a folder, not the root of a drive.'
+  else if Copy(Folder, Length(Folder), 1) = '\' then
+    Result := 'Choose a folder without a backslash at its end.'
+  else if (Bytes = 0) or (UsedDefault <> 0) then
+    Result := 'Choose a folder whose name has only characters of the system''s code page.'
+  else if Length(Folder + '{#LONGEST_FILE_CODE}') > {#LONGEST_PATH} then
+    Result := 'Choose a folder of at most ' + IntToStr({#LONGEST_PATH} - Length('{#LONGEST_FILE_CODE}')) +
+      ' characters: setup''s files in it must fit Windows'' paths.'
+  else if Bytes - 1 > {#LONGEST_FOLDER} then
+    Result := 'Choose a folder of at most {#LONGEST_FOLDER} bytes in the system''s code page (this one has ' +
+      IntToStr(Bytes - 1) + ').';
+end;
+
+// An upgrade stays in the earlier install's folder, whatever /DIR= says:
+// no folder is orphaned, and Add/Remove Programs keeps one entry.
+function ShouldSkipPage(PageID: Integer): Boolean;
+begin
+  Result := (PageID = wpSelectDir) and (WizardForm.PrevAppDir <> '');
+  if Result then
+    WizardForm.DirEdit.Text := WizardForm.PrevAppDir;
+end;
+
+function NextButtonClick(CurPageID: Integer): Boolean;
+var
+  Fault: String;
+begin
+  Result := True;
+  if CurPageID = wpSelectDir then
+  begin
+    Fault := FolderFault(WizardDirValue());
+    if Fault <> '' then
+    begin
+      MsgBox(Fault, mbError, MB_OK);
+      Result := False;
+    end;
+  end;
+end;
+
+// A silent setup's /DIR= has not been through the directory page. A
+// message here ends setup 7, before anything is copied.
+function PrepareToInstall(var NeedsRestart: Boolean): String;
+begin
+  Result := FolderFault(ExpandConstant('{app}'));
+  if Result <> '' then
+    Log(ExpandConstant('{app}') + ': ' + Result);
+end;
+
+// Rollback removes what setup made, not what it replaced: an earlier
+// install's DLL and tool folder are kept aside until the registration has
+// been made, and put back if it fails.
+procedure CurStepChanged(CurStep: TSetupStep);
+var
+  App: String;
+begin
+  if CurStep <> ssInstall then
+    exit;
+  App := ExpandConstant('{app}');
+  if FileExists(App + '\{#CONDUIT_DLL_CODE}') then
+  begin
+    Log('Upgrading the install in ' + App + '.');
+    DeleteFile(App + '\{#CONDUIT_DLL_CODE}.previous');
+    DelTree(ToolFolder() + '.previous', True, True, True);
+    EarlierKept := RenameFile(App + '\{#CONDUIT_DLL_CODE}', App + '\{#CONDUIT_DLL_CODE}.previous')
+      and RenameFile(ToolFolder(), ToolFolder() + '.previous');
+    if not EarlierKept then
+      RaiseException(App + '\{#CONDUIT_DLL_CODE} or ' + ToolFolder() + ' is in use and cannot be replaced.');
+  end;
+end;
+
+// tarnset's process may hold its working folder a moment after it has
+// ended (Wine does): the rollback removes a folder once, so setup waits,
+// up to ten seconds, until the folder can be renamed, which a folder in use
+// cannot.
+procedure AwaitToolFolder();
+var
+  Tries: Integer;
+begin
+  for Tries := 1 to 20 do
+  begin
+    if RenameFile(ToolFolder(), ToolFolder() + '.free') then
+    begin
+      RenameFile(ToolFolder() + '.free', ToolFolder());
+      exit;
+    end;
+    Sleep(500);
+  end;
+end;
+
+// Registers the conduit; a failure is undone here as far as the tool goes
+// (an earlier install registered again, else the new registration removed),
+// then raised, so that setup rolls its files back and shows the message.
+function RegisterConduit(Param: String): String;
+var
+  Status, UndoStatus: Integer;
+  Output, UndoOutput, Message: String;
+begin
+  Result := Param;
+  if Registered then
+    exit;
+  // An absolute folder: the registration stores it as typed.
+  Status := RunTarnset('"' + ExpandConstant('{app}') + '"', Output);
+  if Status = 0 then
+  begin
+    Registered := True;
+    if EarlierKept then
+    begin
+      DeleteFile(ExpandConstant('{app}') + '\{#CONDUIT_DLL_CODE}.previous');
+      DelTree(ToolFolder() + '.previous', True, True, True);
+    end;
+    exit;
+  end;
+  Failed := True;
+  Log('Undoing the install.');
+  if EarlierKept then
+    UndoStatus := RunTarnset('"' + ExpandConstant('{app}') + '"', UndoOutput)
+  else
+    UndoStatus := RunTarnset('/u', UndoOutput);
+  AwaitToolFolder();
+  Message := Output + #13#10 + Explanation(Status);
+  Log(Message);
+  SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
+  RaiseException(Message);
+end;
+
+// After the rollback: the earlier install's files back in their place.
+procedure DeinitializeSetup();
+var
+  App: String;
+  Tries: Integer;
+begin
+  if not (Failed and EarlierKept) then
+    exit;
+  App := ExpandConstant('{app}');
+  DeleteFile(App + '\{#CONDUIT_DLL_CODE}');
+  if not RenameFile(App + '\{#CONDUIT_DLL_CODE}.previous', App + '\{#CONDUIT_DLL_CODE}') then
+    Log('The earlier {#CONDUIT_DLL_CODE} could not be put back; it is {#CONDUIT_DLL_CODE}.previous.');
+  // tarnset's process may hold its working folder a moment after it has
+  // ended, and the rollback then leaves the folder: tried for ten seconds.
+  for Tries := 1 to 20 do
+  begin
+    DelTree(ToolFolder(), True, True, True);
+    if not DirExists(ToolFolder()) and RenameFile(ToolFolder() + '.previous', ToolFolder()) then
+      exit;
+    Sleep(500);
+  end;
+  Log('The earlier ' + ToolFolder() + ' could not be put back; it is {#TOOL}.previous.');
+end;
+
+function ForceGiven(): Boolean;
+var
+  I: Integer;
+begin
+  Result := False;
+  for I := 1 to ParamCount do
+    if CompareText(ParamStr(I), '/FORCE') = 0 then
+      Result := True;
+end;
+
+// Before any file goes. Once the HotSync Manager is gone there is no
+// registration to remove: the files go all the same. A running
+// synchronisation is waited out by the user. Anything else is the user's
+// call; a silent run stops, unless /FORCE. Abort keeps everything.
+procedure CurUninstallStepChanged(CurUninstallStep: TUninstallStep);
+var
+  Status: Integer;
+  Output: String;
+begin
+  if CurUninstallStep <> usUninstall then
+    exit;
+  Status := RunTarnset('/u', Output);
+  if Status = TARNSET_NO_HOTSYNC then
+    Log('The HotSync Manager is not installed: no registration to remove.')
+  else if Status = TARNSET_BUSY then
+  begin
+    SuppressibleMsgBox(Output + #13#10 + 'A HotSync synchronisation is in progress. Run the uninstaller again when it has finished.',
+      mbError, MB_OK, IDOK);
+    Log('Nothing was removed: a synchronisation is in progress.');
+    Abort;
+  end
+  else if Status <> 0 then
+  begin
+    if not ForceGiven() and (SuppressibleMsgBox(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
+        IntToStr(Status) + '). Remove {#PRODUCT_CODE}''s files anyway?', mbConfirmation, MB_YESNO or MB_DEFBUTTON2, IDNO) <> IDYES) then
+    begin
+      Log('Nothing was removed: the registration could not be removed.');
+      Abort;
+    end;
+    Log('The registration could not be removed; the files are removed anyway.');
+  end;
+end;

@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# The example Inno Setup setup (examples/installer/setup.iss), built for a
+# conduit, run under Wine as an installer author's user would run it,
+# against the simulated platform. Usage: wine_inno_cases.sh CASE (see
+# wine_lib.sh for what it needs; CONDUIT_BUILD is the build of the conduit
+# whose installers are tried). The Wine prefix is shared by the cases of a
+# session: each case starts from a machine where the conduit never was.
+source "$(dirname "$0")/wine_lib.sh"
+use_conduit_build
+
+SETUP_EXE=conduit-setup-inno.exe
+NEXT_SETUP_EXE=conduit-setup-inno-next.exe
+PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
+UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# One entry for every version: the AppId, the conduit's upgrade code.
+UNINSTALL_KEY="$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1"
+DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
+UNINSTALLER=unins000.exe
+TOOL_SUBFOLDER=$CONDUIT_TOOL
+# Inno's exit statuses: the install rolled back; the uninstaller stopped.
+EXIT_ROLLED_BACK=4
+EXIT_UNINSTALL_STOPPED=1
+QUIET="/VERYSILENT /SUPPRESSMSGBOXES"
+# Inno's boxes have its application's title.
+BOX_CAPTION=Setup
+VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
+
+# A setup from the build folder, quiet, logged in the case's folder, with
+# more arguments.
+run_installer() { # setup arguments
+    run_setup "$INSTALLERS" "$1 $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" ${2:-}"
+}
+
+forget_conduit() {
+    registry delete "$PRODUCT_KEY" /f >/dev/null
+    registry delete "$UNINSTALL_KEY" /f >/dev/null
+    rm -rf "$(linux_path "$DEFAULT_FOLDER")"
+}
+
+new_inno_scene() {
+    new_scene
+    forget_conduit
+}
+
+# Inno's log, without the time before each line and the indent of a
+# logged text's further lines.
+setup_log() {
+    tr -d '\r' <"$WORK/setup.log" 2>/dev/null | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//' || true
+}
+
+expect_entry() { # version folder, or nothing for none
+    local uninstall
+    uninstall=$(registry_tree "$UNINSTALL_KEYS")
+    local found=""
+    if [ -n "$(value_in_tree "$uninstall" "$UNINSTALL_KEY" DisplayVersion)" ]; then
+        found="$(value_in_tree "$uninstall" "$UNINSTALL_KEY" DisplayVersion) $(value_in_tree "$uninstall" "$UNINSTALL_KEY" InstallLocation)"
+    fi
+    expect_eq "$found" "$1" "Add/Remove Programs entry"
+}
+
+expect_installed_in() { # Windows folder [version]
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
+    local folder file
+    folder=$(linux_path "$1")
+    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+        [ -f "$folder/$file" ] || fail "$file not installed in $1"
+    done
+    [ ! -e "$folder/$CONDUIT_DLL.previous" ] || fail "the earlier DLL's copy left behind"
+    [ ! -e "$folder/$TOOL_SUBFOLDER.previous" ] || fail "the earlier tool folder left behind"
+    # tarnset ran in its subfolder: that CondMgr.dll was asked first.
+    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
+    expect_entry "${2:-$VERSION} $1\\" "one entry, in the install folder"
+    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+}
+
+# The uninstaller ends before its copy in TEMP has removed the folder: the
+# case waits for the folder to go, up to a minute.
+run_uninstaller() { # Windows folder [more arguments]
+    local folder
+    folder=$(linux_path "$1")
+    run_setup "$folder" "$UNINSTALLER $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" ${2:-}"
+}
+
+await_removal() { # Linux folder
+    local tries=0
+    while [ -e "$1" ] && [ "$tries" -lt 120 ]; do
+        sleep 0.5
+        tries=$((tries + 1))
+    done
+}
+
+expect_uninstalled_from() { # Windows folder
+    expect_eq "$STATUS" 0 "uninstaller exit status"
+    local folder
+    folder=$(linux_path "$1")
+    await_removal "$folder"
+    [ ! -e "$folder" ] || fail "the uninstaller left $(ls -AR "$folder") in $1"
+    expect_entry "" "no entry"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+expect_nothing_left_in() { # Windows folder
+    [ ! -e "$(linux_path "$1")" ] || fail "setup left $(ls -AR "$(linux_path "$1")") in $1"
+    expect_entry "" "no entry"
+}
+
+# The default folder has a space; setup and uninstaller show no box.
+case_silent_install_to_the_default_folder() {
+    new_inno_scene
+    run_installer "$SETUP_EXE"
+    expect_eq "$STATUS" 0 "setup exit status"
+    expect_installed_in "$DEFAULT_FOLDER"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 0"$'\n'"$INSTALLED_LINE" \
+        "tarnset's run in the log"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the install"
+    run_uninstaller "$DEFAULT_FOLDER"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
+}
+
+# A busy HotSync fails the install: setup rolls back, the earlier
+# registration elsewhere stays, the tool's message is in the log.
+case_install_while_synchronising_fails() {
+    new_inno_scene
+    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_installer "$SETUP_EXE"
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 2"$'\nError: HotSync in progress!' \
+        "tarnset's status and message in the log"
+    expect_nothing_left_in "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
+}
+
+# tarnset made part of the registration, then failed: setup removes it again
+# and rolls its files back.
+case_failed_install_undoes_the_registration() {
+    new_inno_scene
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    local log
+    log=$(setup_log)
+    expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 1"$'\n' "the failed run in the log"
+    expect_contains "$log" "$TOOL_EXE /s /u: exit status 0"$'\n' "the undoing run in the log"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
+    expect_nothing_left_in "$folder"
+}
+
+# An upgrade: the next version stays in the first one's folder, whatever
+# folder it is given, and keeps one entry.
+case_next_version_replaces_the_first() {
+    new_inno_scene
+    local first
+    first=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$first\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    run_installer "$NEXT_SETUP_EXE" "/DIR=\"$(windows_path "$WORK/Elsewhere")\""
+    expect_eq "$STATUS" 0 "next setup exit status"
+    expect_installed_in "$first" "$NEXT_VERSION"
+    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
+    [ ! -e "$WORK/Elsewhere" ] || fail "the next version made the folder it was given"
+    run_uninstaller "$first"
+    expect_uninstalled_from "$first"
+}
+
+# A failed upgrade leaves the first version installed and registered, its
+# files back in place, and its uninstaller still works.
+case_failed_upgrade_keeps_the_first() {
+    new_inno_scene
+    local first
+    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$first\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_installer "$NEXT_SETUP_EXE"
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    expect_installed_in "$first" "$VERSION"
+    run_uninstaller "$first"
+    expect_uninstalled_from "$first"
+}
+
+# Once the HotSync Manager is gone there is nothing to unregister: tarnset
+# answers 3 and the uninstall goes on.
+case_uninstall_after_hotsync_is_gone() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "setup exit status"
+    rm -r "$HOTSYNC"
+    run_uninstaller "$folder"
+    expect_eq "$STATUS" 0 "uninstaller exit status"
+    await_removal "$(linux_path "$folder")"
+    expect_nothing_left_in "$folder"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
+        "tarnset's status and message in the log"
+}
+
+# A running synchronisation stops the uninstall before any file goes; once
+# it has ended, the uninstall goes through.
+case_uninstall_while_synchronising_stops() {
+    new_inno_scene
+    run_installer "$SETUP_EXE"
+    expect_eq "$STATUS" 0 "setup exit status"
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_uninstaller "$DEFAULT_FOLDER"
+    expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller exit status"
+    expect_contains "$(setup_log)" "Nothing was removed: a synchronisation is in progress." "reason in the log"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    expect_installed_in "$DEFAULT_FOLDER"
+    run_uninstaller "$DEFAULT_FOLDER"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+}
+
+# A failure a later run would meet again (an invalid CondMgr.dll): the
+# silent uninstall stops and keeps everything, unless told /FORCE.
+case_forced_uninstall_after_a_lasting_failure() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "setup exit status"
+    echo "not a library" >"$(linux_path "$folder")/$TOOL_SUBFOLDER/CondMgr.dll"
+    run_uninstaller "$folder"
+    expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller exit status without /FORCE"
+    [ -f "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "the uninstaller removed the DLL without /FORCE"
+    expect_contains "$(setup_log)" "Nothing was removed: the registration could not be removed." "reason in the log"
+    run_uninstaller "$folder" /FORCE
+    expect_eq "$STATUS" 0 "uninstaller exit status with /FORCE"
+    await_removal "$(linux_path "$folder")"
+    expect_nothing_left_in "$folder"
+    expect_contains "$(setup_log)" "The registration could not be removed; the files are removed anyway." "/FORCE in the log"
+}
+
+# A folder the user chooses may hold any character Windows allows in a
+# folder name: it reaches the tool, the registration and the entry unchanged.
+case_folder_with_every_character() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/R&D 100%!^'()[]\$;#,~=+@ {Fen}/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "setup exit status"
+    expect_installed_in "$folder"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+}
+
+# An interactive setup runs tarnset silently too, and shows its message in
+# its own box, with what to do.
+case_interactive_failure_shows_the_reason() {
+    new_inno_scene
+    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    start_setup "$INSTALLERS/$SETUP_EXE" /SILENT "/LOG=$(windows_path "$WORK/setup.log")" \
+        "/DIR=$(windows_path "$WORK/Programs/Conduit")"
+    local setup_box
+    setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 150 press-ok | tr -d '\r' || true)
+    # Then Inno's own: the exception, after the rollback, and "Setup was not
+    # completed"; each OK is the focused button.
+    local tries=0
+    while kill -0 "$SETUP_PID" 2>/dev/null && [ "$tries" -lt 60 ]; do
+        xdotool key Return >/dev/null 2>&1 || true
+        sleep 2
+        tries=$((tries + 1))
+    done
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_contains "$setup_box" "text: Error: HotSync in progress!\r\nA HotSync synchronisation is in progress. Run setup again when it has finished." \
+        "setup's own message"
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
+    [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
+}
+
+run_wine_case "$1"
