@@ -3,8 +3,8 @@
 # (tests/conduits/larkspur.conduit) under Wine: its success line, its
 # registration, and its own caption on the real warning box.
 # Usage: wine_larkspur_cases.sh CASE (see wine_lib.sh for what it
-# needs; the exe is in the second conduit's build, CONDUIT_BUILD, and
-# CONDUIT_VALUES names that build's values).
+# needs; the exe is in the second conduit's build, CONDUIT_BUILD, whose
+# values wine_lib.sh reads).
 source "$(dirname "$0")/wine_lib.sh"
 
 TARNSET_EXE=$CONDUIT_BUILD/$CONDUIT_TOOL.exe

@@ -6,6 +6,11 @@
 # folder with tarnset.exe, sim/, box_probe.exe and the example installers)
 # and ARTEFACT_DIR.
 set -euo pipefail
+# The conduit whose tool and installers a case tries: the build CONDUIT_BUILD
+# (this build when not given). lib.sh reads its values; use_conduit_build
+# says when there are none.
+CONDUIT_BUILD=${CONDUIT_BUILD:-$WINDOWS_BUILD}
+[ ! -f "$CONDUIT_BUILD/conduit-values.sh" ] || CONDUIT_VALUES=$CONDUIT_BUILD/conduit-values.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wine_session_lib.sh"
 # shellcheck disable=SC1090
@@ -34,13 +39,9 @@ export HOTSYNC_SIM WINDOWS_BUILD
 TARNSET_EXE=$WINDOWS_BUILD/tarnset.exe
 CAPTION=ZevaRiva.dll
 
-# The conduit whose installers a case tries: the build CONDUIT_BUILD (this
-# build when not given), with the values of its description.
+# What the cases say of the conduit of CONDUIT_BUILD, from its values.
 use_conduit_build() {
-    CONDUIT_BUILD=${CONDUIT_BUILD:-$WINDOWS_BUILD}
-    [ -f "$CONDUIT_BUILD/conduit-values.sh" ] || fail "no conduit-values.sh in $CONDUIT_BUILD"
-    # shellcheck disable=SC1091
-    source "$CONDUIT_BUILD/conduit-values.sh"
+    [ -n "${CONDUIT_VALUES:-}" ] || fail "no conduit-values.sh in $CONDUIT_BUILD"
     INSTALLERS=$CONDUIT_BUILD/installers
     TOOL_EXE=$CONDUIT_TOOL.exe
     INSTALLED_LINE="Conduit $CONDUIT_NAME installed sucessfully"
