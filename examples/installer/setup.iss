@@ -17,12 +17,15 @@
 ; again (not a running synchronisation).
 ; Exit status, Inno's own; it tells no cause of a failure from another: the
 ; log and the box say which.
-;   setup: 0 done; 1 setup failed to initialize; 2 cancelled before the
-;   install; 3 fatal error before the install; 4 the install failed and was
-;   rolled back (a failed registration: HotSync busy or not installed, or
-;   any other failure); 5 cancelled during the install; 6 killed; 7 the
-;   install folder cannot take the conduit (see FolderFault); 8 preparing
-;   failed and needs a restart.
+;   setup: 0 done; 1 setup failed to initialize (also a /DIR= that Inno
+;   itself refuses: a drive's root, not a path); 2 cancelled before the
+;   install; 3 stopped before anything was changed (an earlier install's
+;   file in use) or a fatal error before the install; 4 a fatal error
+;   during the install, rolled back; 5 the install failed and was rolled
+;   back (a failed registration: HotSync busy or not installed, or any
+;   other failure) or was cancelled; 6 killed; 7 the install folder cannot
+;   take the conduit (see FolderFault); 8 preparing failed and needs a
+;   restart.
 ;   uninstaller: 0 done; 1 nothing was removed (a synchronisation is in
 ;   progress, or the registration could not be removed and no /FORCE).
 
@@ -62,10 +65,12 @@ Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 
 [Registry]
 ; The registration happens while setup expands this value's name, after the
-; files are in place: an exception raised there is the one hook that makes
-; setup roll back (remove the files and folders it made) and end 4. An
-; exception in AfterInstall, Check or CurStepChanged is only shown, and the
-; install ends 0; [Run] cannot fail setup.
+; files are in place: Abort there makes setup roll back (remove the files
+; and folders it made) and end 5, as when the user cancels, without a box
+; of its own. (An exception raised there rolls back too, but shows a
+; "Runtime error" box after the script's and ends 4; one in AfterInstall,
+; Check or CurStepChanged(ssPostInstall) is only shown, and the install
+; ends 0; [Run] cannot fail setup.)
 Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "{code:RegisterConduit|InstallDir}"; \
   ValueData: "{app}"; Flags: uninsdeletevalue uninsdeletekeyifempty
 
@@ -125,7 +130,8 @@ begin
   end;
 end;
 
-// Why tarnset cannot take the folder, or ''.
+// Why tarnset cannot take the folder, or ''. Inno itself refuses a drive's
+// root and hands the folder over absolute, without a backslash at its end.
 function FolderFault(const Folder: String): String;
 var
   Bytes, UsedDefault: Integer;
@@ -141,11 +147,7 @@ begin
     UsedDefault := 0;
     Bytes := WideCharToMultiByte(0, 0, Folder, -1, 0, 0, 0, UsedDefault);
   end;
-  if (Length(Folder) <= 3) and (Copy(Folder, 2, 1) = ':') then
-    Result := 'Choose a folder, not the root of a drive.'
-  else if Copy(Folder, Length(Folder), 1) = '\' then
-    Result := 'Choose a folder without a backslash at its end.'
-  else if (Bytes = 0) or (UsedDefault <> 0) then
+  if (Bytes = 0) or (UsedDefault <> 0) then
     Result := 'Choose a folder whose name has only characters of the system''s code page.'
   else if Length(Folder + '{#LONGEST_FILE_CODE}') > {#LONGEST_PATH} then
     Result := 'Choose a folder of at most ' + IntToStr({#LONGEST_PATH} - Length('{#LONGEST_FILE_CODE}')) +
@@ -164,12 +166,14 @@ begin
     WizardForm.DirEdit.Text := WizardForm.PrevAppDir;
 end;
 
+// A silent setup passes its pages without anybody to answer a box: its
+// /DIR= is refused in PrepareToInstall instead.
 function NextButtonClick(CurPageID: Integer): Boolean;
 var
   Fault: String;
 begin
   Result := True;
-  if CurPageID = wpSelectDir then
+  if (CurPageID = wpSelectDir) and not WizardSilent() then
   begin
     Fault := FolderFault(WizardDirValue());
     if Fault <> '' then
@@ -189,6 +193,18 @@ begin
     Log(ExpandConstant('{app}') + ': ' + Result);
 end;
 
+// Abort, unlike an exception, ends setup here without a runtime error box;
+// nothing has been copied yet.
+procedure StopBeforeChanging(const InUse: String);
+var
+  Message: String;
+begin
+  Message := InUse + ' is in use and cannot be replaced. Close what uses it, then run setup again.';
+  Log(Message);
+  SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
+  Abort;
+end;
+
 // Rollback removes what setup made, not what it replaced: an earlier
 // install's DLL and tool folder are kept aside until the registration has
 // been made, and put back if it fails.
@@ -204,10 +220,14 @@ begin
     Log('Upgrading the install in ' + App + '.');
     DeleteFile(App + '\{#CONDUIT_DLL_CODE}.previous');
     DelTree(ToolFolder() + '.previous', True, True, True);
-    EarlierKept := RenameFile(App + '\{#CONDUIT_DLL_CODE}', App + '\{#CONDUIT_DLL_CODE}.previous')
-      and RenameFile(ToolFolder(), ToolFolder() + '.previous');
-    if not EarlierKept then
-      RaiseException(App + '\{#CONDUIT_DLL_CODE} or ' + ToolFolder() + ' is in use and cannot be replaced.');
+    if not RenameFile(App + '\{#CONDUIT_DLL_CODE}', App + '\{#CONDUIT_DLL_CODE}.previous') then
+      StopBeforeChanging(App + '\{#CONDUIT_DLL_CODE}');
+    if not RenameFile(ToolFolder(), ToolFolder() + '.previous') then
+    begin
+      RenameFile(App + '\{#CONDUIT_DLL_CODE}.previous', App + '\{#CONDUIT_DLL_CODE}');
+      StopBeforeChanging(ToolFolder());
+    end;
+    EarlierKept := True;
   end;
 end;
 
@@ -232,7 +252,7 @@ end;
 
 // Registers the conduit; a failure is undone here as far as the tool goes
 // (an earlier install registered again, else the new registration removed),
-// then raised, so that setup rolls its files back and shows the message.
+// shown, and setup aborted, so that it rolls its files back.
 function RegisterConduit(Param: String): String;
 var
   Status, UndoStatus: Integer;
@@ -263,7 +283,7 @@ begin
   Message := Output + #13#10 + Explanation(Status);
   Log(Message);
   SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
-  RaiseException(Message);
+  Abort;
 end;
 
 // After the rollback: the earlier install's files back in their place.

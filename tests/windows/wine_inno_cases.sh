@@ -17,9 +17,14 @@ UNINSTALL_KEY="$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1"
 DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
 UNINSTALLER=unins000.exe
 TOOL_SUBFOLDER=$CONDUIT_TOOL
-# Inno's exit statuses: the install rolled back; the uninstaller stopped.
-EXIT_ROLLED_BACK=4
+# Inno's exit statuses: the install stopped before it changed anything;
+# rolled back; the uninstaller stopped.
+EXIT_STOPPED=3
+EXIT_ROLLED_BACK=5
 EXIT_UNINSTALL_STOPPED=1
+# Inno's exit statuses for a refused folder: its own refusal; the script's.
+EXIT_SETUP_FAILED=1
+EXIT_BAD_FOLDER=7
 QUIET="/VERYSILENT /SUPPRESSMSGBOXES"
 # Inno's boxes have its application's title.
 BOX_CAPTION=Setup
@@ -119,6 +124,20 @@ case_silent_install_to_the_default_folder() {
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
 }
 
+# Administrators only: /CURRENTUSER does not make a per-user install (the
+# HotSync Manager's registrations are machine-wide); setup installs per
+# machine, where the uninstaller finds it. (Wine's user is an administrator:
+# a refused elevation is checked on a real Windows.)
+case_a_per_user_install_is_not_offered() {
+    new_inno_scene
+    run_installer "$SETUP_EXE" /CURRENTUSER
+    expect_eq "$STATUS" 0 "setup exit status"
+    expect_contains "$(setup_log)" "Administrative install mode: Yes" "the install mode in the log"
+    expect_installed_in "$DEFAULT_FOLDER"
+    run_uninstaller "$DEFAULT_FOLDER"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+}
+
 # A busy HotSync fails the install: setup rolls back, the earlier
 # registration elsewhere stays, the tool's message is in the log.
 case_install_while_synchronising_fails() {
@@ -182,6 +201,32 @@ case_failed_upgrade_keeps_the_first() {
     expect_installed_in "$first" "$VERSION"
     run_uninstaller "$first"
     expect_uninstalled_from "$first"
+}
+
+# A tool folder in use (a program runs in it) cannot be kept aside: the
+# upgrade stops before it changes anything, and the first version stays
+# installed and registered.
+case_upgrade_with_the_tool_folder_in_use_stops() {
+    new_inno_scene
+    local first
+    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$first\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    cp "$WINDOWS_BUILD/box_probe.exe" "$WORK/holder.exe"
+    (cd "$(linux_path "$first")/$TOOL_SUBFOLDER" &&
+        timeout 120 "$WINE" "$(windows_path "$WORK/holder.exe")" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
+    local holder=$! tries=0
+    until ps -eo args | grep -qF -- "$(windows_path "$WORK/holder.exe")"; do
+        [ $((tries += 1)) -le 300 ] || fail "the program in the tool's folder did not start"
+        sleep 0.1
+    done
+    run_installer "$NEXT_SETUP_EXE"
+    stop_windows_programs
+    wait "$holder" 2>/dev/null || true
+    expect_eq "$STATUS" "$EXIT_STOPPED" "next setup exit status"
+    expect_installed_in "$first" "$VERSION"
+    expect_contains "$(setup_log)" "$TOOL_SUBFOLDER is in use and cannot be replaced." "the reason in the log"
+    expect_not_contains "$(setup_log)" "Runtime error" "no runtime error"
 }
 
 # Once the HotSync Manager is gone there is nothing to unregister: tarnset
@@ -250,6 +295,69 @@ case_folder_with_every_character() {
     expect_uninstalled_from "$folder"
 }
 
+# The longest folder setup takes: every file it writes there (on an
+# upgrade too: the earlier DLL and tool folder kept aside) fits Windows' 259
+# characters and the terminator, and the folder with "\<dll>" fits the
+# tool's 260 bytes. One more is refused with 7 and its reason, before
+# anything is copied, and a silent setup shows no box for it.
+longest_folder() {
+    local file longest=$((259 - 1 - ${#CONDUIT_DLL}))
+    for file in "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll" "\\$TOOL_SUBFOLDER.previous\\$TOOL_EXE" \
+        "\\$TOOL_SUBFOLDER.previous\\CondMgr.dll"; do
+        [ $((259 - ${#file})) -ge "$longest" ] || longest=$((259 - ${#file}))
+    done
+    echo "$longest"
+}
+
+case_longest_folder() {
+    local longest length folder
+    longest=$(longest_folder)
+    for length in $longest $((longest + 1)); do
+        new_inno_scene
+        folder=$WORK/x
+        while [ "${#folder}" -lt $((length - 2)) ]; do folder+=x; done # and "Z:" before it
+        run_installer "$SETUP_EXE" "/DIR=\"$(windows_path "$folder")\""
+        if [ "$length" -eq "$longest" ]; then
+            expect_eq "$STATUS" 0 "setup exit status, $length characters"
+            run_installer "$NEXT_SETUP_EXE"
+            expect_eq "$STATUS" 0 "next setup exit status, $length characters"
+            expect_installed_in "$(windows_path "$folder")" "$NEXT_VERSION"
+        else
+            expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "setup exit status, $length characters"
+            expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
+            expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
+            [ ! -e "$folder" ] || fail "setup made the folder"
+            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+        fi
+        end_scene
+    done
+}
+
+# Neither a drive's root (Inno's own refusal: 1) nor a name the system's
+# code page cannot spell (tarnset takes its folder in it: 7) is taken; the
+# reason is in the log, nothing is made, no box holds the run.
+case_silent_install_refuses_a_folder_tarnset_cannot_take() {
+    new_inno_scene
+    local given status reason
+    while IFS='|' read -r given status reason; do
+        # Wine hands the arguments over as they are, characters outside
+        # ASCII included; its exit status is setup's.
+        start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$given"
+        STATUS=0
+        wait "$SETUP_PID" || STATUS=$?
+        expect_eq "$STATUS" "$status" "setup exit status for /DIR=$given"
+        expect_contains "$(setup_log)" "$reason" "the reason in the log for /DIR=$given"
+        expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
+        [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "setup installed to the default folder for /DIR=$given"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /DIR=$given"
+    done <<EOF
+C:\\|$EXIT_SETUP_FAILED|You must enter a full path with drive letter
+$(windows_path "$WORK/Программы")|$EXIT_BAD_FOLDER|Choose a folder whose name has only characters of the system's code page.
+EOF
+    [ ! -e "$WORK/Программы" ] || fail "setup made the folder outside the code page"
+}
+
 # An interactive setup runs tarnset silently too, and shows its message in
 # its own box, with what to do.
 case_interactive_failure_shows_the_reason() {
@@ -260,19 +368,15 @@ case_interactive_failure_shows_the_reason() {
         "/DIR=$(windows_path "$WORK/Programs/Conduit")"
     local setup_box
     setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 150 press-ok | tr -d '\r' || true)
-    # Then Inno's own: the exception, after the rollback, and "Setup was not
-    # completed"; each OK is the focused button.
-    local tries=0
-    while kill -0 "$SETUP_PID" 2>/dev/null && [ "$tries" -lt 60 ]; do
-        xdotool key Return >/dev/null 2>&1 || true
-        sleep 2
-        tries=$((tries + 1))
-    done
+    # Setup rolls back and ends without a box of its own: a further box would
+    # hold it to its time limit.
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
-    expect_contains "$setup_box" "text: Error: HotSync in progress!\r\nA HotSync synchronisation is in progress. Run setup again when it has finished." \
-        "setup's own message"
+    expect_eq "$setup_box" "text: Error: HotSync in progress!\r\nA HotSync synchronisation is in progress. Run setup again when it has finished.
+icon: hand
+buttons: OK" "setup's own message"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    expect_eq "$(grep -c 'trace:msgbox' "$WORK/setup-trace")" 1 "one box"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
     [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
 }
