@@ -18,7 +18,8 @@
 ; Exit status, Inno's own; it tells no cause of a failure from another: the
 ; log and the box say which.
 ;   setup: 0 done; 1 setup failed to initialize (also a /DIR= that Inno
-;   itself refuses: a drive's root, not a path); 2 cancelled before the
+;   itself refuses: a drive's root, not a path; and the conduit installed by
+;   the NSIS example or the Windows Installer package); 2 cancelled before the
 ;   install; 3 stopped before anything was changed (an earlier install's
 ;   file in use) or a fatal error before the install; 4 a fatal error
 ;   during the install, rolled back; 5 the install failed and was rolled
@@ -73,6 +74,9 @@ Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 ; ends 0; [Run] cannot fail setup.)
 Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "{code:RegisterConduit|InstallDir}"; \
   ValueData: "{app}"; Flags: uninsdeletevalue uninsdeletekeyifempty
+; Tells the other example installers that this setup holds the conduit.
+Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "InstalledBy"; ValueData: "Inno Setup"; \
+  Flags: uninsdeletevalue uninsdeletekeyifempty
 
 [Code]
 const
@@ -155,6 +159,27 @@ begin
   else if Bytes - 1 > {#LONGEST_FOLDER} then
     Result := 'Choose a folder of at most {#LONGEST_FOLDER} bytes in the system''s code page (this one has ' +
       IntToStr(Bytes - 1) + ').';
+end;
+
+// One conduit, one installer: the NSIS example and the Windows Installer
+// package install the same conduit into the same keys, and uninstalling
+// either would take the registration this setup made.
+function InitializeSetup(): Boolean;
+var
+  InstalledBy, Other: String;
+begin
+  Result := True;
+  if RegKeyExists(HKLM, 'Software\Microsoft\Windows\CurrentVersion\Uninstall\{#PRODUCT_CODE}') then
+    Other := 'NSIS setup'
+  else if RegQueryStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstalledBy', InstalledBy) and
+      (InstalledBy = 'Windows Installer') then
+    Other := 'Windows Installer package';
+  if Other = '' then
+    exit;
+  Log('{#PRODUCT_CODE} is installed by its ' + Other + ': remove that first.');
+  SuppressibleMsgBox('{#PRODUCT_CODE} is already installed by its ' + Other + '. Remove that first, then run setup again.',
+    mbCriticalError, MB_OK, IDOK);
+  Result := False;
 end;
 
 // An upgrade stays in the earlier install's folder, whatever /DIR= says:

@@ -341,12 +341,20 @@ FunctionEnd
 Function .onInit
     !insertmacro ChooseLog "${SETUP_LOG}"
     !insertmacro RequireAdministrator
-    ; One conduit, one installer: the example Windows Installer package marks
-    ; its install here, in the same folder and keys this setup would use.
+    ; One conduit, one installer: the example Windows Installer package and
+    ; Inno Setup setup mark their install here, in the same folder and keys
+    ; this setup would use.
     ReadRegStr $0 HKLM "${PRODUCT_KEY}" "InstalledBy"
     ${If} $0 == "Windows Installer"
-        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} is already installed by its Windows Installer package. Remove that first, then run setup again." /SD IDOK
-        !insertmacro Stop ${EXIT_FAILED} "${PRODUCT} is installed by its Windows Installer package: remove that first."
+        StrCpy $0 "Windows Installer package"
+    ${ElseIf} $0 == "Inno Setup"
+        StrCpy $0 "Inno Setup setup"
+    ${Else}
+        StrCpy $0 ""
+    ${EndIf}
+    ${If} $0 != ""
+        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} is already installed by its $0. Remove that first, then run setup again." /SD IDOK
+        !insertmacro Stop ${EXIT_FAILED} "${PRODUCT} is installed by its $0: remove that first."
     ${EndIf}
     Call ReadGivenFolder
     ReadRegStr $EarlierFolder HKLM "${PRODUCT_KEY}" "InstallDir"

@@ -40,6 +40,8 @@ run_installer() { # setup arguments
 forget_conduit() {
     registry delete "$PRODUCT_KEY" /f >/dev/null
     registry delete "$UNINSTALL_KEY" /f >/dev/null
+    # And what an NSIS case of the session may have left.
+    registry delete "$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
     rm -rf "$(linux_path "$DEFAULT_FOLDER")"
 }
 
@@ -136,6 +138,32 @@ case_a_per_user_install_is_not_offered() {
     expect_installed_in "$DEFAULT_FOLDER"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
+}
+
+# One conduit, one installer: where the NSIS example or the Windows Installer
+# package holds the conduit, setup refuses (uninstalling that one would take
+# this one's registration), and the other install stays whole.
+case_another_example_install_of_the_conduit_is_refused() {
+    new_inno_scene
+    local other install uninstall
+    while IFS='|' read -r other install uninstall; do
+        run_setup "$INSTALLERS" "$install"
+        expect_eq "$STATUS" 0 "the $other's exit status"
+        run_installer "$SETUP_EXE"
+        expect_eq "$STATUS" "$EXIT_SETUP_FAILED" "setup exit status beside the $other"
+        expect_contains "$(setup_log)" "$CONDUIT_FILE_NAME is installed by its $other: remove that first." \
+            "the reason in the log"
+        expect_entry "" "no entry of this setup"
+        [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+            "the $other's registration kept"
+        run_setup "$INSTALLERS" "$uninstall"
+        expect_eq "$STATUS" 0 "the $other's removal"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the $other"
+    done <<EOF
+NSIS setup|conduit-setup.exe /S|"$DEFAULT_FOLDER\\$CONDUIT_UNINSTALLER" /S _?=$DEFAULT_FOLDER
+Windows Installer package|msiexec /i package.msi /qn|msiexec /x package.msi /qn
+EOF
 }
 
 # A busy HotSync fails the install: setup rolls back, the earlier

@@ -68,8 +68,9 @@ new_msi_scene() {
         expect_installed_products "" "the conduit removed before the case"
     fi
     registry delete "$PRODUCT_KEY" /f >/dev/null
-    # And what an NSIS case of the session may have left.
+    # And what an NSIS or Inno Setup case of the session may have left.
     registry delete "$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
+    registry delete "$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
     rm -rf "$(linux_path "$DEFAULT_FOLDER")"
 }
 
@@ -219,22 +220,31 @@ case_removal_while_synchronising_stops() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-# The NSIS example's install of the same conduit is refused, and kept.
-case_an_nsis_install_of_the_conduit_is_refused() {
-    new_msi_scene
-    run_setup "$INSTALLERS" "conduit-setup.exe /S"
-    expect_eq "$STATUS" 0 "the NSIS setup's exit status"
-    run_msiexec "/i $PACKAGE"
-    expect_install_failed
-    # (Wine's msiexec does not log a launch condition's message under /qn.)
-    expect_contains "$(msiinfo export "$INSTALLERS/$PACKAGE" LaunchCondition)" "by its NSIS setup" \
-        "the reason the package gives"
-    expect_installed_products "" "no package installed"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
-        "the NSIS install's registration kept"
-    [ -f "$(linux_path "$DEFAULT_FOLDER")/$TOOL_SUBFOLDER/$TOOL_EXE" ] || fail "the NSIS install's files removed"
-    run_setup "$(linux_path "$DEFAULT_FOLDER")" "\"Uninstall $CONDUIT_FILE_NAME.exe\" /S _?=$DEFAULT_FOLDER"
-    expect_eq "$STATUS" 0 "the NSIS uninstaller's exit status"
+# The NSIS example's or Inno Setup setup's install of the same conduit is
+# refused, and kept.
+case_another_example_install_of_the_conduit_is_refused() {
+    local other install uninstall
+    while IFS='|' read -r other install uninstall; do
+        new_msi_scene
+        run_setup "$INSTALLERS" "$install"
+        expect_eq "$STATUS" 0 "the $other's exit status"
+        run_msiexec "/i $PACKAGE"
+        expect_install_failed
+        # (Wine's msiexec does not log a launch condition's message under /qn.)
+        expect_contains "$(msiinfo export "$INSTALLERS/$PACKAGE" LaunchCondition)" "by its $other" \
+            "the reason the package gives"
+        expect_installed_products "" "no package installed"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+            "the $other's registration kept"
+        [ -f "$(linux_path "$DEFAULT_FOLDER")/$TOOL_SUBFOLDER/$TOOL_EXE" ] || fail "the $other's files removed"
+        run_setup "$INSTALLERS" "$uninstall"
+        expect_eq "$STATUS" 0 "the $other's removal"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the $other"
+        end_scene
+    done <<EOF
+NSIS setup|conduit-setup.exe /S|"$DEFAULT_FOLDER\\Uninstall $CONDUIT_FILE_NAME.exe" /S _?=$DEFAULT_FOLDER
+Inno Setup setup|conduit-setup-inno.exe /VERYSILENT /SUPPRESSMSGBOXES|"$DEFAULT_FOLDER\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES
+EOF
 }
 
 # The tool made part of the registration, then failed: the wrapper removes

@@ -33,6 +33,8 @@ run_installer() { # arguments
 forget_tarnvale() {
     registry delete "$PRODUCT_KEY" /f >/dev/null
     registry delete "$UNINSTALL_KEY" /f >/dev/null
+    # And what an Inno Setup case of the session may have left.
+    registry delete "$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
     local folder
     folder=$(linux_path "$DEFAULT_FOLDER")
     rm -rf "$folder"
@@ -455,20 +457,28 @@ case_interactive_upgrade_asks_first() {
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
 }
 
-# The example MSI's install of the same conduit is refused, and kept.
-case_an_msi_install_of_the_conduit_is_refused() {
-    new_installer_scene
-    run_setup "$INSTALLERS" "msiexec /i package.msi /qn"
-    expect_eq "$STATUS" 0 "msiexec exit status"
-    run_installer "/S /LOG=$(windows_path "$WORK/setup.log")"
-    expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
-    expect_contains "$(setup_log)" "is installed by its Windows Installer package: remove that first." "reason in the log"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
-        "the package's registration kept"
-    [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
-    run_setup "$INSTALLERS" "msiexec /x package.msi /qn"
-    expect_eq "$STATUS" 0 "msiexec exit status of the removal"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the package"
+# The example MSI's or Inno Setup setup's install of the same conduit is
+# refused, and kept.
+case_another_example_install_of_the_conduit_is_refused() {
+    local other install uninstall
+    while IFS='|' read -r other install uninstall; do
+        new_installer_scene
+        run_setup "$INSTALLERS" "$install"
+        expect_eq "$STATUS" 0 "the $other's exit status"
+        run_installer "/S /LOG=$(windows_path "$WORK/setup.log")"
+        expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status beside the $other"
+        expect_contains "$(setup_log)" "is installed by its $other: remove that first." "reason in the log"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+            "the $other's registration kept"
+        [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
+        run_setup "$INSTALLERS" "$uninstall"
+        expect_eq "$STATUS" 0 "the $other's removal"
+        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the $other"
+        end_scene
+    done <<EOF
+Windows Installer package|msiexec /i package.msi /qn|msiexec /x package.msi /qn
+Inno Setup setup|conduit-setup-inno.exe /VERYSILENT /SUPPRESSMSGBOXES|"$DEFAULT_FOLDER\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES
+EOF
 }
 
 run_wine_case "$1"
