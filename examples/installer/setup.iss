@@ -58,6 +58,11 @@ ArchitecturesAllowed=x86compatible x64compatible
 Uninstallable=yes
 OutputBaseFilename={#PRODUCT_PLAIN}Setup
 SetupLogging=yes
+; The HotSync Manager holds the conduit DLL while it synchronises: tarnset
+; closes it only when no synchronisation runs, and starts it again. Setup's
+; own Restart Manager would close it regardless (a silent setup does,
+; without asking).
+CloseApplications=no
 
 [Files]
 Source: "{#FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
