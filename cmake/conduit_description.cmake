@@ -286,6 +286,7 @@ function(tarnset_read_conduit file)
     tarnset_conduit_check_file_name("${file}" name "${CONDUIT_UNINSTALLER}")
     tarnset_conduit_check_file_name("${file}" dll "${CONDUIT_DLL}.previous")
     tarnset_conduit_check_file_name("${file}" tool "${CONDUIT_WRAPPER}")
+    tarnset_conduit_check_file_name("${file}" tool "${CONDUIT_TOOL}.exe.previous")
     string(LENGTH "${CONDUIT_FILE_NAME}" file_name_length)
     string(LENGTH "${CONDUIT_TOOL}" tool_length)
     set(log_key tool)
@@ -310,7 +311,7 @@ function(tarnset_read_conduit file)
     # What each installer writes into the install folder: the NSIS setup
     # keeps the earlier DLL beside the new one until the tool has run, and
     # writes its uninstaller; the MSI has the wrapper that runs the tool; the
-    # Inno setup keeps the earlier DLL and tool folder beside the new ones
+    # Inno setup keeps the earlier DLL, tool and CondMgr.dll beside the new ones
     # until the tool has run, and writes its uninstaller and its log.
     foreach(installer nsis msi inno)
         set(longest "")
@@ -327,8 +328,8 @@ function(tarnset_read_conduit file)
         else()
             set(setup "the Inno setup")
             tarnset_conduit_consider_file(dll "\\${CONDUIT_DLL}.previous")
-            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}.previous\\${CONDUIT_TOOL}.exe")
-            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}.previous\\${condmgr}")
+            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${CONDUIT_TOOL}.exe.previous")
+            tarnset_conduit_consider_file(tool "\\${CONDUIT_TOOL_FOLDER}\\${condmgr}.previous")
             tarnset_conduit_consider_file(name "\\unins000.exe")
             tarnset_conduit_consider_file(name "\\unins000.dat")
         endif()

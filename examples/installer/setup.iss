@@ -24,9 +24,9 @@
 ;   file in use) or a fatal error before the install; 4 a fatal error
 ;   during the install, rolled back; 5 the install failed and was rolled
 ;   back (a failed registration: HotSync busy or not installed, or any
-;   other failure) or was cancelled; 6 killed; 7 the install folder cannot
-;   take the conduit (see FolderFault); 8 preparing failed and needs a
-;   restart.
+;   other failure) or was cancelled; 6 ended from Inno's debugger; 7 the
+;   install folder cannot take the conduit (see FolderFault); 8 preparing
+;   failed and needs a restart.
 ;   uninstaller: 0 done; 1 nothing was removed (a synchronisation is in
 ;   progress, or the registration could not be removed and no /FORCE).
 
@@ -83,19 +83,37 @@ Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "{code:
 Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "InstalledBy"; ValueData: "Inno Setup"; \
   Flags: uninsdeletevalue uninsdeletekeyifempty
 
+[UninstallDelete]
+; An earlier install's files that an upgrade could not delete (see
+; KeepEarlierAside).
+Type: files; Name: "{app}\{#CONDUIT_DLL}.previous"
+Type: files; Name: "{app}\{#TOOL}\{#TOOL}.exe.previous"
+Type: files; Name: "{app}\{#TOOL}\CondMgr.dll.previous"
+
 [Code]
 const
   // tarnset's exit statuses
   TARNSET_BUSY = 2;
   TARNSET_NO_HOTSYNC = 3;
+  // RunTarnset's answer when tarnset did not start (tarnset's own -1 is
+  // wrong arguments).
+  TARNSET_NOT_STARTED = -2;
 
 var
+  // tarnset registered this setup's folder; the install ran to its end.
   Registered: Boolean;
-  Failed: Boolean;
+  Completed: Boolean;
+  // Which of EarlierFiles this run has kept aside.
+  KeptAside: array of Boolean;
   EarlierKept: Boolean;
 
 function WideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
   MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; var UsedDefault: Integer): Integer;
+  external 'WideCharToMultiByte@kernel32.dll stdcall';
+// The same, without asking whether a character was replaced: a UTF-8 code
+// page refuses the question.
+function WideCharToMultiByteLength(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
+  MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; UsedDefault: Longint): Integer;
   external 'WideCharToMultiByte@kernel32.dll stdcall';
 
 function ToolFolder(): String;
@@ -103,22 +121,22 @@ begin
   Result := ExpandConstant('{app}') + '\{#TOOL}';
 end;
 
-// Runs tarnset.exe /s with Arguments in its folder, where it finds
-// CondMgr.dll, without a console window; /s writes a failure out instead of
-// showing tarnset's own box. Returns its exit status (-1 if it did not
-// start) and leaves what it wrote in Output; both go to setup's log.
-function RunTarnset(const Arguments: String; var Output: String): Integer;
+// Runs tarnset.exe /s with Arguments in Folder, where it finds CondMgr.dll,
+// without a console window; /s writes a failure out instead of showing
+// tarnset's own box. Returns its exit status (TARNSET_NOT_STARTED if it did
+// not start) and leaves what it wrote in Output; both go to setup's log.
+function RunTarnsetIn(const Folder, Arguments: String; var Output: String): Integer;
 var
   Captured: TExecOutput;
   I: Integer;
 begin
   Log('Running {#TOOL}.exe /s ' + Arguments);
   Output := '';
-  if not ExecAndCaptureOutput(ToolFolder() + '\{#TOOL}.exe', '/s ' + Arguments, ToolFolder(), SW_HIDE,
+  if not ExecAndCaptureOutput(Folder + '\{#TOOL}.exe', '/s ' + Arguments, Folder, SW_HIDE,
     ewWaitUntilTerminated, Result, Captured) then
   begin
     Output := SysErrorMessage(Result);
-    Result := -1;
+    Result := TARNSET_NOT_STARTED;
   end;
   for I := 0 to GetArrayLength(Captured.StdOut) - 1 do
     Output := Output + Captured.StdOut[I] + #13#10;
@@ -128,12 +146,18 @@ begin
   Log('{#TOOL}.exe /s ' + Arguments + ': exit status ' + IntToStr(Result) + #13#10 + Output);
 end;
 
+// tarnset in the install folder's subfolder, its working directory.
+function RunTarnset(const Arguments: String; var Output: String): Integer;
+begin
+  Result := RunTarnsetIn(ToolFolder(), Arguments, Output);
+end;
+
 function Explanation(Status: Integer): String;
 begin
   case Status of
     TARNSET_BUSY: Result := 'A HotSync synchronisation is in progress. Run setup again when it has finished.';
     TARNSET_NO_HOTSYNC: Result := 'The HotSync Manager is not installed on this computer. Install it, then run setup again.';
-    -1: Result := '{#TOOL}.exe could not be started. Setup stops here.';
+    TARNSET_NOT_STARTED: Result := '{#TOOL}.exe could not be started. Setup stops here.';
   else
     Result := 'The {#PRODUCT_CODE} conduit could not be registered with the HotSync Manager. Setup stops here.';
   end;
@@ -152,10 +176,7 @@ begin
   UsedDefault := 0;
   Bytes := WideCharToMultiByte(0, $400, Folder, -1, 0, 0, 0, UsedDefault);
   if Bytes = 0 then
-  begin
-    UsedDefault := 0;
-    Bytes := WideCharToMultiByte(0, 0, Folder, -1, 0, 0, 0, UsedDefault);
-  end;
+    Bytes := WideCharToMultiByteLength(0, 0, Folder, -1, 0, 0, 0, 0);
   if (Bytes = 0) or (UsedDefault <> 0) then
     Result := 'Choose a folder whose name has only characters of the system''s code page.'
   else if Length(Folder + '{#LONGEST_FILE_CODE}') > {#LONGEST_PATH} then
@@ -229,35 +250,90 @@ procedure StopBeforeChanging(const InUse: String);
 var
   Message: String;
 begin
-  Message := InUse + ' is in use and cannot be replaced. Close what uses it, then run setup again.';
+  Message := InUse + ' or its copy ' + ExtractFileName(InUse) + '.previous is in use. Close what uses it, then run setup again.';
   Log(Message);
   SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
   Abort;
 end;
 
-// Rollback removes what setup made, not what it replaced: an earlier
-// install's DLL and tool folder are kept aside until the registration has
-// been made, and put back if it fails.
-procedure CurStepChanged(CurStep: TSetupStep);
-var
-  App: String;
+// The earlier install's files that an upgrade replaces. Rollback removes
+// what setup made, not what it replaced: they are kept aside, beside
+// themselves as .previous, until the install has run to its end, and put
+// back if it does not. Files, not the tool's folder: a HotSync Manager that
+// tarnset started may keep that folder, its working directory, in use.
+function EarlierFiles(): TArrayOfString;
 begin
-  if CurStep <> ssInstall then
-    exit;
-  App := ExpandConstant('{app}');
-  if FileExists(App + '\{#CONDUIT_DLL_CODE}') then
-  begin
-    Log('Upgrading the install in ' + App + '.');
-    DeleteFile(App + '\{#CONDUIT_DLL_CODE}.previous');
-    DelTree(ToolFolder() + '.previous', True, True, True);
-    if not RenameFile(App + '\{#CONDUIT_DLL_CODE}', App + '\{#CONDUIT_DLL_CODE}.previous') then
-      StopBeforeChanging(App + '\{#CONDUIT_DLL_CODE}');
-    if not RenameFile(ToolFolder(), ToolFolder() + '.previous') then
+  SetArrayLength(Result, 3);
+  Result[0] := ExpandConstant('{app}') + '\{#CONDUIT_DLL_CODE}';
+  Result[1] := ToolFolder() + '\{#TOOL}.exe';
+  Result[2] := ToolFolder() + '\CondMgr.dll';
+end;
+
+procedure PutEarlierBack();
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Files := EarlierFiles();
+  for I := 0 to GetArrayLength(KeptAside) - 1 do
+    if KeptAside[I] then
     begin
-      RenameFile(App + '\{#CONDUIT_DLL_CODE}.previous', App + '\{#CONDUIT_DLL_CODE}');
-      StopBeforeChanging(ToolFolder());
+      DeleteFile(Files[I]);
+      if not RenameFile(Files[I] + '.previous', Files[I]) then
+        Log('The earlier ' + Files[I] + ' could not be put back; it is ' + Files[I] + '.previous.');
     end;
-    EarlierKept := True;
+end;
+
+procedure KeepEarlierAside();
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Files := EarlierFiles();
+  // What an earlier run left aside and could not put back is the install.
+  for I := 0 to GetArrayLength(Files) - 1 do
+    if not FileExists(Files[I]) and FileExists(Files[I] + '.previous') then
+      RenameFile(Files[I] + '.previous', Files[I]);
+  if not FileExists(Files[0]) then
+    exit;
+  Log('Upgrading the install in ' + ExpandConstant('{app}') + '.');
+  for I := 0 to GetArrayLength(Files) - 1 do
+    DeleteFile(Files[I] + '.previous');
+  SetArrayLength(KeptAside, GetArrayLength(Files));
+  for I := 0 to GetArrayLength(Files) - 1 do
+  begin
+    if FileExists(Files[I]) then
+    begin
+      KeptAside[I] := RenameFile(Files[I], Files[I] + '.previous');
+      if not KeptAside[I] then
+      begin
+        PutEarlierBack();
+        StopBeforeChanging(Files[I]);
+      end;
+    end;
+  end;
+  EarlierKept := True;
+end;
+
+procedure DeleteEarlier();
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Files := EarlierFiles();
+  for I := 0 to GetArrayLength(Files) - 1 do
+    if FileExists(Files[I] + '.previous') and not DeleteFile(Files[I] + '.previous') then
+      Log(Files[I] + '.previous could not be deleted; the uninstaller deletes it.');
+end;
+
+procedure CurStepChanged(CurStep: TSetupStep);
+begin
+  if CurStep = ssInstall then
+    KeepEarlierAside()
+  else if CurStep = ssPostInstall then
+  begin
+    Completed := True;
+    DeleteEarlier();
   end;
 end;
 
@@ -280,6 +356,19 @@ begin
   end;
 end;
 
+// What the undo of a failed registration leaves, for the box. A busy or
+// missing HotSync Manager is found before anything is changed.
+function UndoOutcome(Status, UndoStatus: Integer): String;
+begin
+  Result := '';
+  if (UndoStatus = 0) or (Status = TARNSET_BUSY) or (Status = TARNSET_NO_HOTSYNC) then
+    exit;
+  if EarlierKept then
+    Result := 'The earlier install is back in place, but not registered: run setup again once the cause is removed.'
+  else
+    Result := 'Part of the registration may be left: run setup again once the cause is removed.';
+end;
+
 // Registers the conduit; a failure is undone here as far as the tool goes
 // (an earlier install registered again, else the new registration removed),
 // shown, and setup aborted, so that it rolls its files back.
@@ -296,48 +385,49 @@ begin
   if Status = 0 then
   begin
     Registered := True;
-    if EarlierKept then
-    begin
-      DeleteFile(ExpandConstant('{app}') + '\{#CONDUIT_DLL_CODE}.previous');
-      DelTree(ToolFolder() + '.previous', True, True, True);
-    end;
     exit;
   end;
-  Failed := True;
   Log('Undoing the install.');
   if EarlierKept then
     UndoStatus := RunTarnset('"' + ExpandConstant('{app}') + '"', UndoOutput)
   else
+  begin
     UndoStatus := RunTarnset('/u', UndoOutput);
-  AwaitToolFolder();
-  Message := Output + #13#10 + Explanation(Status);
+    AwaitToolFolder();
+  end;
+  Message := Trim(Output + #13#10 + Explanation(Status) + ' ' + UndoOutcome(Status, UndoStatus));
   Log(Message);
   SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
   Abort;
 end;
 
-// After the rollback: the earlier install's files back in their place.
-procedure DeinitializeSetup();
+// A failure after the registration (the uninstaller could not be written,
+// the user cancelled): the rollback has taken the tool, so a copy of it
+// removes the registration.
+procedure RemoveRegistration();
 var
-  App: String;
-  Tries: Integer;
+  Output: String;
 begin
-  if not (Failed and EarlierKept) then
+  try
+    ExtractTemporaryFile('{#TOOL}.exe');
+    ExtractTemporaryFile('CondMgr.dll');
+  except
+    Log('The registration could not be removed: ' + GetExceptionMessage());
     exit;
-  App := ExpandConstant('{app}');
-  DeleteFile(App + '\{#CONDUIT_DLL_CODE}');
-  if not RenameFile(App + '\{#CONDUIT_DLL_CODE}.previous', App + '\{#CONDUIT_DLL_CODE}') then
-    Log('The earlier {#CONDUIT_DLL_CODE} could not be put back; it is {#CONDUIT_DLL_CODE}.previous.');
-  // tarnset's process may hold its working folder a moment after it has
-  // ended, and the rollback then leaves the folder: tried for ten seconds.
-  for Tries := 1 to 20 do
-  begin
-    DelTree(ToolFolder(), True, True, True);
-    if not DirExists(ToolFolder()) and RenameFile(ToolFolder() + '.previous', ToolFolder()) then
-      exit;
-    Sleep(500);
   end;
-  Log('The earlier ' + ToolFolder() + ' could not be put back; it is {#TOOL}.previous.');
+  RunTarnsetIn(ExpandConstant('{tmp}'), '/u', Output);
+end;
+
+// After a rollback: the earlier install's files back in their place (its
+// registration names the same folder), or this one's registration removed.
+procedure DeinitializeSetup();
+begin
+  if Completed then
+    exit;
+  if EarlierKept then
+    PutEarlierBack()
+  else if Registered then
+    RemoveRegistration();
 end;
 
 function ForceGiven(): Boolean;

@@ -53,6 +53,9 @@ repeated() { # length
 LONG=$(repeated 300)
 NAME_TOO_LONG=$(repeated 111)
 DLL_TOO_LONG=$(repeated 215).dll
+# The Inno setup's copy of the earlier tool, <tool>.exe.previous, is the
+# longest name the tool makes.
+TOOL_TOO_LONG=$(repeated 243)
 
 # change | the message after the file name
 ROWS=(
@@ -92,6 +95,7 @@ ROWS=(
     "name = $LONG|1: name '$LONG' is too long: it makes the file name 'Uninstall $LONG.exe', 314 characters"
     "dll = $LONG.dll|3: dll '$LONG.dll' is too long: it makes the file name '$LONG.dll.previous', 313 characters"
     "tool = $LONG|10: tool '$LONG' is too long: it makes the file name '$LONG.cmd', 304 characters"
+    "tool = $TOOL_TOO_LONG|10: tool '$TOOL_TOO_LONG' is too long: it makes the file name '$TOOL_TOO_LONG.exe.previous', 256 characters"
     "name = $NAME_TOO_LONG|1: name '$NAME_TOO_LONG' is too long: the NSIS setup writes"
     "dll = $DLL_TOO_LONG|3: dll '$DLL_TOO_LONG' is too long: the NSIS setup writes"
 )

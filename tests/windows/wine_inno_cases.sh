@@ -18,8 +18,10 @@ DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
 UNINSTALLER=unins000.exe
 TOOL_SUBFOLDER=$CONDUIT_TOOL
 # Inno's exit statuses: the install stopped before it changed anything;
-# rolled back; the uninstaller stopped.
+# failed in Inno itself, or in the script, and rolled back; the uninstaller
+# stopped.
 EXIT_STOPPED=3
+EXIT_FATAL=4
 EXIT_ROLLED_BACK=5
 EXIT_UNINSTALL_STOPPED=1
 # Inno's exit statuses for a refused folder: its own refusal; the script's.
@@ -73,8 +75,9 @@ expect_installed_in() { # Windows folder [version]
     for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
         [ -f "$folder/$file" ] || fail "$file not installed in $1"
     done
-    [ ! -e "$folder/$CONDUIT_DLL.previous" ] || fail "the earlier DLL's copy left behind"
-    [ ! -e "$folder/$TOOL_SUBFOLDER.previous" ] || fail "the earlier tool folder left behind"
+    for file in "$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+        [ ! -e "$folder/$file.previous" ] || fail "the earlier $file's copy left behind"
+    done
     # tarnset ran in its subfolder: that CondMgr.dll was asked first.
     expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
     expect_entry "${2:-$VERSION} $1\\" "one entry, in the install folder"
@@ -231,10 +234,10 @@ case_failed_upgrade_keeps_the_first() {
     expect_uninstalled_from "$first"
 }
 
-# A tool folder in use (a program runs in it) cannot be kept aside: the
-# upgrade stops before it changes anything, and the first version stays
-# installed and registered.
-case_upgrade_with_the_tool_folder_in_use_stops() {
+# A HotSync Manager that tarnset started may keep the tool's folder, its
+# working directory, in use: an upgrade replaces the files in it all the
+# same (a folder in use cannot be renamed or removed).
+case_upgrade_with_the_tool_folder_in_use() {
     new_inno_scene
     local first
     first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
@@ -249,12 +252,112 @@ case_upgrade_with_the_tool_folder_in_use_stops() {
         sleep 0.1
     done
     run_installer "$NEXT_SETUP_EXE"
+    expect_eq "$STATUS" 0 "next setup exit status"
+    expect_installed_in "$first" "$NEXT_VERSION"
+    # And a failed one puts the earlier files back into it.
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_installer "$NEXT_SETUP_EXE"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    stop_windows_programs
+    wait "$holder" 2>/dev/null || true
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "failed setup exit status"
+    expect_installed_in "$first" "$NEXT_VERSION"
+}
+
+# An earlier install's file that cannot be kept aside (here a copy left from
+# an earlier upgrade is in use, as a running program's image): the upgrade
+# stops before it changes anything, and the first version stays.
+case_upgrade_with_an_earlier_copy_in_use_stops() {
+    new_inno_scene
+    local first copy
+    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$first\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    copy="$first\\$CONDUIT_DLL.previous"
+    cp "$WINDOWS_BUILD/box_probe.exe" "$(linux_path "$copy")"
+    (timeout 120 "$WINE" "$copy" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
+    local holder=$! tries=0
+    until ps -eo args | grep -qF -- "$copy"; do
+        [ $((tries += 1)) -le 300 ] || fail "the copy did not start"
+        sleep 0.1
+    done
+    run_installer "$NEXT_SETUP_EXE"
     stop_windows_programs
     wait "$holder" 2>/dev/null || true
     expect_eq "$STATUS" "$EXIT_STOPPED" "next setup exit status"
+    rm -f "$(linux_path "$copy")"
     expect_installed_in "$first" "$VERSION"
-    expect_contains "$(setup_log)" "$TOOL_SUBFOLDER is in use and cannot be replaced." "the reason in the log"
-    expect_not_contains "$(setup_log)" "Runtime error" "no runtime error"
+    expect_contains "$(setup_log)" "$CONDUIT_DLL or its copy $CONDUIT_DLL.previous is in use." "the reason in the log"
+}
+
+# A failure that lasts (the Conduit Manager refuses every registration): the
+# earlier files are put back, and the box says that the earlier install is
+# not registered now; once the cause is gone, setup runs through.
+case_failed_upgrade_with_a_lasting_failure() {
+    new_inno_scene
+    local first
+    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$first\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_installer "$NEXT_SETUP_EXE"
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
+    expect_contains "$(setup_log)" "The earlier install is back in place, but not registered: run setup again once the cause is removed." \
+        "what is left, in the log"
+    [ -f "$(linux_path "$first")/$CONDUIT_DLL" ] || fail "the earlier DLL not put back"
+    expect_entry "$VERSION $first\\" "the first version's entry"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    run_installer "$NEXT_SETUP_EXE"
+    expect_eq "$STATUS" 0 "next setup exit status, the cause gone"
+    expect_installed_in "$first" "$NEXT_VERSION"
+}
+
+# Setup fails after it has copied the earlier install's files aside (here it
+# cannot replace the uninstaller: a folder has its name): the earlier files
+# are put back, and the registration, which tarnset never reached, names
+# them still.
+case_failed_copy_during_an_upgrade_keeps_the_first() {
+    new_inno_scene
+    local folder file
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    rm "$(linux_path "$folder")/$UNINSTALLER"
+    mkdir "$(linux_path "$folder")/$UNINSTALLER"
+    run_installer "$NEXT_SETUP_EXE"
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
+    for file in "$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+        [ -f "$(linux_path "$folder")/$file" ] || fail "the earlier $file not put back"
+        [ ! -e "$(linux_path "$folder")/$file.previous" ] || fail "the earlier $file's copy left behind"
+    done
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" "registered name"
+    expect_entry "$VERSION $folder\\" "the first version's entry"
+}
+
+# Setup fails after tarnset has registered the conduit (here it cannot save
+# its uninstall information: while tarnset waits for the HotSync Manager to
+# close, a folder takes the name setup reserved): the rollback takes the
+# files, and a copy of tarnset removes the registration.
+case_failure_after_the_registration_removes_it() {
+    new_inno_scene
+    sim set "$(windows_path "$HOTSYNC")" close-checks 6
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+    local tries=0
+    until grep -q "Running $TOOL_EXE" "$WORK/setup.log" 2>/dev/null; do
+        [ $((tries += 1)) -le 600 ] || fail "setup did not run $TOOL_EXE"
+        sleep 0.1
+    done
+    rm "$(linux_path "$folder")/unins000.dat"
+    mkdir "$(linux_path "$folder")/unins000.dat"
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 0"$'\n'"$UNINSTALLED_LINE" "the registration removed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
+    expect_entry "" "no entry"
+    [ ! -e "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "setup left the DLL"
 }
 
 # Once the HotSync Manager is gone there is nothing to unregister: tarnset
@@ -324,15 +427,15 @@ case_folder_with_every_character() {
 }
 
 # The longest folder setup takes: every file it writes there (on an
-# upgrade too: the earlier DLL and tool folder kept aside) fits Windows' 259
+# upgrade too: the earlier DLL, tool and CondMgr.dll kept aside) fits Windows' 259
 # characters and the terminator, and the folder with "\<dll>" fits the
 # tool's 260 bytes. One more is refused with 7 and its reason, before
 # anything is copied, and a silent setup shows no box for it.
 longest_folder() {
     local file longest=$((259 - 1 - ${#CONDUIT_DLL}))
     for file in "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
-        "\\$TOOL_SUBFOLDER\\CondMgr.dll" "\\$TOOL_SUBFOLDER.previous\\$TOOL_EXE" \
-        "\\$TOOL_SUBFOLDER.previous\\CondMgr.dll"; do
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll" "\\$TOOL_SUBFOLDER\\$TOOL_EXE.previous" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll.previous"; do
         [ $((259 - ${#file})) -ge "$longest" ] || longest=$((259 - ${#file}))
     done
     echo "$longest"
