@@ -315,6 +315,7 @@ begin
   EarlierKept := True;
 end;
 
+// A file the user told setup to skip is the earlier one again.
 procedure DeleteEarlier();
 var
   Files: TArrayOfString;
@@ -322,8 +323,11 @@ var
 begin
   Files := EarlierFiles();
   for I := 0 to GetArrayLength(Files) - 1 do
-    if FileExists(Files[I] + '.previous') and not DeleteFile(Files[I] + '.previous') then
-      Log(Files[I] + '.previous could not be deleted; the uninstaller deletes it.');
+    if FileExists(Files[I] + '.previous') then
+      if not FileExists(Files[I]) then
+        RenameFile(Files[I] + '.previous', Files[I])
+      else if not DeleteFile(Files[I] + '.previous') then
+        Log(Files[I] + '.previous could not be deleted; the uninstaller deletes it.');
 end;
 
 procedure CurStepChanged(CurStep: TSetupStep);
@@ -356,17 +360,13 @@ begin
   end;
 end;
 
-// What the undo of a failed registration leaves, for the box. A busy or
-// missing HotSync Manager is found before anything is changed.
-function UndoOutcome(Status, UndoStatus: Integer): String;
+// tarnset answers a busy or missing HotSync Manager before it changes
+// anything (or, rarely, once it has removed an earlier registration, before
+// it makes this one), and one that did not start changed nothing: no
+// registration of this folder to remove.
+function NothingRegistered(Status: Integer): Boolean;
 begin
-  Result := '';
-  if (UndoStatus = 0) or (Status = TARNSET_BUSY) or (Status = TARNSET_NO_HOTSYNC) then
-    exit;
-  if EarlierKept then
-    Result := 'The earlier install is back in place, but not registered: run setup again once the cause is removed.'
-  else
-    Result := 'Part of the registration may be left: run setup again once the cause is removed.';
+  Result := (Status = TARNSET_BUSY) or (Status = TARNSET_NO_HOTSYNC) or (Status = TARNSET_NOT_STARTED);
 end;
 
 // Registers the conduit; a failure is undone here as far as the tool goes
@@ -388,44 +388,61 @@ begin
     exit;
   end;
   Log('Undoing the install.');
+  UndoStatus := 0;
+  // The earlier registration names this folder: made again, in case tarnset
+  // removed it before it failed.
   if EarlierKept then
     UndoStatus := RunTarnset('"' + ExpandConstant('{app}') + '"', UndoOutput)
-  else
-  begin
+  else if not NothingRegistered(Status) then
     UndoStatus := RunTarnset('/u', UndoOutput);
+  if not EarlierKept then
     AwaitToolFolder();
-  end;
-  Message := Trim(Output + #13#10 + Explanation(Status) + ' ' + UndoOutcome(Status, UndoStatus));
+  Message := Trim(Output + #13#10 + Explanation(Status));
+  if (UndoStatus <> 0) and not NothingRegistered(Status) then
+    if EarlierKept then
+      Message := Message + ' The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed.'
+    else
+      Message := Message + ' Part of the registration may be left: run setup again once the cause is removed.';
   Log(Message);
   SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
   Abort;
 end;
 
-// A failure after the registration (the uninstaller could not be written,
-// the user cancelled): the rollback has taken the tool, so a copy of it
-// removes the registration.
+// A failure after the registration (the uninstall information could not be
+// saved, the user cancelled): the rollback has taken the tool, so a copy of
+// it removes the registration.
 procedure RemoveRegistration();
 var
   Output: String;
+  Status: Integer;
 begin
+  Status := TARNSET_NOT_STARTED;
   try
     ExtractTemporaryFile('{#TOOL}.exe');
     ExtractTemporaryFile('CondMgr.dll');
+    Status := RunTarnsetIn(ExpandConstant('{tmp}'), '/u', Output);
   except
-    Log('The registration could not be removed: ' + GetExceptionMessage());
-    exit;
+    Log(GetExceptionMessage());
   end;
-  RunTarnsetIn(ExpandConstant('{tmp}'), '/u', Output);
+  if Status <> 0 then
+    SuppressibleMsgBox('The {#PRODUCT_CODE} conduit is still registered with the HotSync Manager, but setup has removed its files. ' +
+      'Run setup again.', mbCriticalError, MB_OK, IDOK);
 end;
 
 // After a rollback: the earlier install's files back in their place (its
-// registration names the same folder), or this one's registration removed.
+// registration names the same folder), and the values the rollback deletes
+// once [Registry] has run, which the earlier install wrote too; or this
+// one's registration removed.
 procedure DeinitializeSetup();
 begin
   if Completed then
     exit;
   if EarlierKept then
-    PutEarlierBack()
+  begin
+    PutEarlierBack();
+    RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstallDir', ExpandConstant('{app}'));
+    RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstalledBy', 'Inno Setup');
+  end
   else if Registered then
     RemoveRegistration();
 end;

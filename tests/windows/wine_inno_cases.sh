@@ -115,6 +115,25 @@ expect_nothing_left_in() { # Windows folder
     expect_entry "" "no entry"
 }
 
+# The earlier install's files, marked (a PE file takes bytes at its end), so
+# that a case can tell them from the next version's, which are the same.
+EARLIER_FILES=("$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll")
+mark_earlier_files() { # Windows folder
+    local file
+    for file in "${EARLIER_FILES[@]}"; do
+        printf 'earlier install' >>"$(linux_path "$1")/$file"
+    done
+}
+
+expect_earlier_files() { # Windows folder
+    local file path
+    for file in "${EARLIER_FILES[@]}"; do
+        path=$(linux_path "$1")/$file
+        [ "$(tail -c 15 "$path" 2>/dev/null)" = "earlier install" ] || fail "the earlier $file not put back"
+        [ ! -e "$path.previous" ] || fail "the earlier $file's copy left behind"
+    done
+}
+
 # The default folder has a space; setup and uninstaller show no box.
 case_silent_install_to_the_default_folder() {
     new_inno_scene
@@ -225,11 +244,13 @@ case_failed_upgrade_keeps_the_first() {
     first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "$SETUP_EXE" "/DIR=\"$first\""
     expect_eq "$STATUS" 0 "first setup exit status"
+    mark_earlier_files "$first"
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_installer "$NEXT_SETUP_EXE"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
     sim set "$(windows_path "$HOTSYNC")" idle
     expect_installed_in "$first" "$VERSION"
+    expect_earlier_files "$first"
     run_uninstaller "$first"
     expect_uninstalled_from "$first"
 }
@@ -255,6 +276,7 @@ case_upgrade_with_the_tool_folder_in_use() {
     expect_eq "$STATUS" 0 "next setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
     # And a failed one puts the earlier files back into it.
+    mark_earlier_files "$first"
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_installer "$NEXT_SETUP_EXE"
     sim set "$(windows_path "$HOTSYNC")" idle
@@ -262,6 +284,7 @@ case_upgrade_with_the_tool_folder_in_use() {
     wait "$holder" 2>/dev/null || true
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "failed setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
+    expect_earlier_files "$first"
 }
 
 # An earlier install's file that cannot be kept aside (here a copy left from
@@ -292,19 +315,20 @@ case_upgrade_with_an_earlier_copy_in_use_stops() {
 
 # A failure that lasts (the Conduit Manager refuses every registration): the
 # earlier files are put back, and the box says that the earlier install is
-# not registered now; once the cause is gone, setup runs through.
+# registered in part at most; once the cause is gone, setup runs through.
 case_failed_upgrade_with_a_lasting_failure() {
     new_inno_scene
     local first
     first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "$SETUP_EXE" "/DIR=\"$first\""
     expect_eq "$STATUS" 0 "first setup exit status"
+    mark_earlier_files "$first"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     run_installer "$NEXT_SETUP_EXE"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
-    expect_contains "$(setup_log)" "The earlier install is back in place, but not registered: run setup again once the cause is removed." \
+    expect_contains "$(setup_log)" "The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed." \
         "what is left, in the log"
-    [ -f "$(linux_path "$first")/$CONDUIT_DLL" ] || fail "the earlier DLL not put back"
+    expect_earlier_files "$first"
     expect_entry "$VERSION $first\\" "the first version's entry"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_installer "$NEXT_SETUP_EXE"
@@ -318,46 +342,80 @@ case_failed_upgrade_with_a_lasting_failure() {
 # them still.
 case_failed_copy_during_an_upgrade_keeps_the_first() {
     new_inno_scene
-    local folder file
+    local folder
     folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "first setup exit status"
+    mark_earlier_files "$folder"
     rm "$(linux_path "$folder")/$UNINSTALLER"
     mkdir "$(linux_path "$folder")/$UNINSTALLER"
     run_installer "$NEXT_SETUP_EXE"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
-    for file in "$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
-        [ -f "$(linux_path "$folder")/$file" ] || fail "the earlier $file not put back"
-        [ ! -e "$(linux_path "$folder")/$file.previous" ] || fail "the earlier $file's copy left behind"
-    done
+    expect_not_contains "$(setup_log)" "Running $TOOL_EXE" "tarnset not run"
+    expect_earlier_files "$folder"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" "registered name"
     expect_entry "$VERSION $folder\\" "the first version's entry"
 }
 
-# Setup fails after tarnset has registered the conduit (here it cannot save
-# its uninstall information: while tarnset waits for the HotSync Manager to
-# close, a folder takes the name setup reserved): the rollback takes the
-# files, and a copy of tarnset removes the registration.
-case_failure_after_the_registration_removes_it() {
-    new_inno_scene
+# Runs a setup that fails after tarnset has registered the conduit: it
+# cannot save its uninstall information, as a folder takes the name of a
+# file it saves last (a first install's reserved log; the uninstaller an
+# upgrade replaces) while tarnset waits for the HotSync Manager to close.
+run_setup_failing_after_the_registration() { # setup folder file
     sim set "$(windows_path "$HOTSYNC")" close-checks 6
-    local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+    rm -f "$WORK/setup.log"
+    start_setup "$INSTALLERS/$1" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$2"
     local tries=0
     until grep -q "Running $TOOL_EXE" "$WORK/setup.log" 2>/dev/null; do
         [ $((tries += 1)) -le 600 ] || fail "setup did not run $TOOL_EXE"
         sleep 0.1
     done
-    rm "$(linux_path "$folder")/unins000.dat"
-    mkdir "$(linux_path "$folder")/unins000.dat"
+    rm "$(linux_path "$2")/$3"
+    mkdir "$(linux_path "$2")/$3"
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
+    rmdir "$(linux_path "$2")/$3"
+    sim set "$(windows_path "$HOTSYNC")" close-checks 0
+}
+
+# A first install: the rollback takes the files, and a copy of tarnset
+# removes the registration.
+case_failure_after_the_registration_removes_it() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_setup_failing_after_the_registration "$SETUP_EXE" "$folder" unins000.dat
     expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
     expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 0"$'\n'"$UNINSTALLED_LINE" "the registration removed"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
     expect_entry "" "no entry"
     [ ! -e "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "setup left the DLL"
+}
+
+# An upgrade: the earlier files are put back, and the registration, the
+# entry and the install's values name them still.
+case_failure_after_the_registration_keeps_the_first() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+    mark_earlier_files "$folder"
+    cp "$(linux_path "$folder")/$UNINSTALLER" "$WORK/$UNINSTALLER"
+    run_setup_failing_after_the_registration "$NEXT_SETUP_EXE" "$folder" "$UNINSTALLER"
+    cp "$WORK/$UNINSTALLER" "$(linux_path "$folder")/$UNINSTALLER"
+    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
+    expect_earlier_files "$folder"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" "registered name"
+    expect_entry "$VERSION $folder\\" "the first version's entry"
+    local values
+    values=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$(value_in_tree "$values" "$PRODUCT_KEY" InstallDir)" "$folder" "the install's folder value"
+    expect_eq "$(value_in_tree "$values" "$PRODUCT_KEY" InstalledBy)" "Inno Setup" "the install's mark"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
 }
 
 # Once the HotSync Manager is gone there is nothing to unregister: tarnset
