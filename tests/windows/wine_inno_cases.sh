@@ -362,7 +362,7 @@ case_failed_copy_during_an_upgrade_keeps_the_first() {
 # file it saves last (a first install's reserved log; the uninstaller an
 # upgrade replaces) while tarnset waits for the HotSync Manager to close.
 run_setup_failing_after_the_registration() { # setup folder file
-    sim set "$(windows_path "$HOTSYNC")" close-checks 6
+    sim set "$(windows_path "$HOTSYNC")" close-checks 10
     rm -f "$WORK/setup.log"
     start_setup "$INSTALLERS/$1" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$2"
     local tries=0
