@@ -400,7 +400,14 @@ Function FailInstall
         ${EndIf}
         !insertmacro RunTarnset '"$INSTDIR"'
     ${Else}
-        !insertmacro RunTarnset "/u"
+        ; A busy or missing HotSync Manager is found before anything of this
+        ; install is registered, and a tool that did not start changed
+        ; nothing: a /u could only take another install's registration.
+        ${If} $FailedStatus != ${TARNSET_BUSY}
+        ${AndIf} $FailedStatus != ${TARNSET_NO_HOTSYNC}
+        ${AndIf} $FailedStatus != "error"
+            !insertmacro RunTarnset "/u"
+        ${EndIf}
         !insertmacro RemoveToolFolder
         RMDir "$INSTDIR"
     ${EndIf}

@@ -198,6 +198,7 @@ case_install_while_synchronising_fails() {
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
     expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 2"$'\nError: HotSync in progress!' \
         "tarnset's status and message in the log"
+    expect_not_contains "$(setup_log)" "Running $TOOL_EXE /s /u" "no undoing run"
     expect_nothing_left_in "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
 }

@@ -183,6 +183,9 @@ case_silent_failure_keeps_the_reason() {
     expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 2"$'\nError: HotSync in progress!\n' \
         "tarnset's status and message in the log"
     expect_eq "$(tail -n 1 <<<"$log")" "exit status $EXIT_BUSY" "setup's own exit status, last in the log"
+    # Nothing of this install was registered: no /u, which would take the
+    # earlier registration once the synchronisation has ended.
+    expect_not_contains "$log" "$TOOL_EXE /s /u" "no undoing run"
     [ ! -e "$WORK/My Programs/$CONDUIT_FILE_NAME" ] || fail "setup left its folder behind: $(ls -AR "$WORK/My Programs/$CONDUIT_FILE_NAME")"
     expect_installed_folders "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
