@@ -134,6 +134,31 @@ expect_earlier_files() { # Windows folder
     done
 }
 
+# The first version, installed in a folder of the case's, $FIRST.
+install_first_version() {
+    FIRST=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$SETUP_EXE" "/DIR=\"$FIRST\""
+    expect_eq "$STATUS" 0 "first setup exit status"
+}
+
+# Runs PROGRAM, a copy of box_probe.exe, waiting for a box that never comes
+# (in FOLDER, its working directory, if given) until stop_holder.
+start_holder() { # Windows program [Linux folder]
+    cp "$WINDOWS_BUILD/box_probe.exe" "$(linux_path "$1")"
+    (cd "${2:-$WORK}" && timeout 120 "$WINE" "$1" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
+    HOLDER=$!
+    local tries=0
+    until ps -eo args | grep -qF -- "$1"; do
+        [ $((tries += 1)) -le 300 ] || fail "$1 did not start"
+        sleep 0.1
+    done
+}
+
+stop_holder() {
+    stop_windows_programs
+    wait "$HOLDER" 2>/dev/null || true
+}
+
 # The default folder has a space; setup and uninstaller show no box.
 case_silent_install_to_the_default_folder() {
     new_inno_scene
@@ -241,10 +266,8 @@ case_next_version_replaces_the_first() {
 # files back in place, and its uninstaller still works.
 case_failed_upgrade_keeps_the_first() {
     new_inno_scene
-    local first
-    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "$SETUP_EXE" "/DIR=\"$first\""
-    expect_eq "$STATUS" 0 "first setup exit status"
+    install_first_version
+    local first=$FIRST
     mark_earlier_files "$first"
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_installer "$NEXT_SETUP_EXE"
@@ -261,18 +284,9 @@ case_failed_upgrade_keeps_the_first() {
 # same (a folder in use cannot be renamed or removed).
 case_upgrade_with_the_tool_folder_in_use() {
     new_inno_scene
-    local first
-    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "$SETUP_EXE" "/DIR=\"$first\""
-    expect_eq "$STATUS" 0 "first setup exit status"
-    cp "$WINDOWS_BUILD/box_probe.exe" "$WORK/holder.exe"
-    (cd "$(linux_path "$first")/$TOOL_SUBFOLDER" &&
-        timeout 120 "$WINE" "$(windows_path "$WORK/holder.exe")" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
-    local holder=$! tries=0
-    until ps -eo args | grep -qF -- "$(windows_path "$WORK/holder.exe")"; do
-        [ $((tries += 1)) -le 300 ] || fail "the program in the tool's folder did not start"
-        sleep 0.1
-    done
+    install_first_version
+    local first=$FIRST
+    start_holder "$(windows_path "$WORK/holder.exe")" "$(linux_path "$first")/$TOOL_SUBFOLDER"
     run_installer "$NEXT_SETUP_EXE"
     expect_eq "$STATUS" 0 "next setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
@@ -281,8 +295,7 @@ case_upgrade_with_the_tool_folder_in_use() {
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_installer "$NEXT_SETUP_EXE"
     sim set "$(windows_path "$HOTSYNC")" idle
-    stop_windows_programs
-    wait "$holder" 2>/dev/null || true
+    stop_holder
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "failed setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
     expect_earlier_files "$first"
@@ -293,21 +306,11 @@ case_upgrade_with_the_tool_folder_in_use() {
 # stops before it changes anything, and the first version stays.
 case_upgrade_with_an_earlier_copy_in_use_stops() {
     new_inno_scene
-    local first copy
-    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "$SETUP_EXE" "/DIR=\"$first\""
-    expect_eq "$STATUS" 0 "first setup exit status"
-    copy="$first\\$CONDUIT_DLL.previous"
-    cp "$WINDOWS_BUILD/box_probe.exe" "$(linux_path "$copy")"
-    (timeout 120 "$WINE" "$copy" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
-    local holder=$! tries=0
-    until ps -eo args | grep -qF -- "$copy"; do
-        [ $((tries += 1)) -le 300 ] || fail "the copy did not start"
-        sleep 0.1
-    done
+    install_first_version
+    local first=$FIRST copy=$FIRST\\$CONDUIT_DLL.previous
+    start_holder "$copy"
     run_installer "$NEXT_SETUP_EXE"
-    stop_windows_programs
-    wait "$holder" 2>/dev/null || true
+    stop_holder
     expect_eq "$STATUS" "$EXIT_STOPPED" "next setup exit status"
     rm -f "$(linux_path "$copy")"
     expect_installed_in "$first" "$VERSION"
@@ -319,10 +322,8 @@ case_upgrade_with_an_earlier_copy_in_use_stops() {
 # registered in part at most; once the cause is gone, setup runs through.
 case_failed_upgrade_with_a_lasting_failure() {
     new_inno_scene
-    local first
-    first=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "$SETUP_EXE" "/DIR=\"$first\""
-    expect_eq "$STATUS" 0 "first setup exit status"
+    install_first_version
+    local first=$FIRST
     mark_earlier_files "$first"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     run_installer "$NEXT_SETUP_EXE"
@@ -343,10 +344,8 @@ case_failed_upgrade_with_a_lasting_failure() {
 # them still.
 case_failed_copy_during_an_upgrade_keeps_the_first() {
     new_inno_scene
-    local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
-    expect_eq "$STATUS" 0 "first setup exit status"
+    install_first_version
+    local folder=$FIRST
     mark_earlier_files "$folder"
     rm "$(linux_path "$folder")/$UNINSTALLER"
     mkdir "$(linux_path "$folder")/$UNINSTALLER"
@@ -398,10 +397,8 @@ case_failure_after_the_registration_removes_it() {
 # entry and the install's values name them still.
 case_failure_after_the_registration_keeps_the_first() {
     new_inno_scene
-    local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
-    expect_eq "$STATUS" 0 "first setup exit status"
+    install_first_version
+    local folder=$FIRST
     mark_earlier_files "$folder"
     cp "$(linux_path "$folder")/$UNINSTALLER" "$WORK/$UNINSTALLER"
     run_setup_failing_after_the_registration "$NEXT_SETUP_EXE" "$folder" "$UNINSTALLER"
