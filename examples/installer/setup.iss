@@ -457,6 +457,19 @@ begin
       Result := True;
 end;
 
+// A box for the user of an interactive uninstall. A silent one shows none,
+// /SUPPRESSMSGBOXES or not: Add/Remove Programs' quiet uninstall runs
+// /SILENT, as deployment tools do, with nobody to answer. Returns Default
+// then.
+function AskUninstallUser(const Text: String; Kind: TMsgBoxType; Buttons, Default: Integer): Integer;
+begin
+  Log(Text);
+  if UninstallSilent() then
+    Result := Default
+  else
+    Result := SuppressibleMsgBox(Text, Kind, Buttons, Default);
+end;
+
 // Before any file goes. Once the HotSync Manager is gone there is no
 // registration to remove: the files go all the same. A running
 // synchronisation is waited out by the user. Anything else is the user's
@@ -473,14 +486,14 @@ begin
     Log('The HotSync Manager is not installed: no registration to remove.')
   else if Status = TARNSET_BUSY then
   begin
-    SuppressibleMsgBox(Output + #13#10 + 'A HotSync synchronisation is in progress. Run the uninstaller again when it has finished.',
+    AskUninstallUser(Output + #13#10 + 'A HotSync synchronisation is in progress. Run the uninstaller again when it has finished.',
       mbError, MB_OK, IDOK);
     Log('Nothing was removed: a synchronisation is in progress.');
     Abort;
   end
   else if Status <> 0 then
   begin
-    if not ForceGiven() and (SuppressibleMsgBox(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
+    if not ForceGiven() and (AskUninstallUser(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
         IntToStr(Status) + '). Remove {#PRODUCT_CODE}''s files anyway?', mbConfirmation, MB_YESNO or MB_DEFBUTTON2, IDNO) <> IDYES) then
     begin
       Log('Nothing was removed: the registration could not be removed.');

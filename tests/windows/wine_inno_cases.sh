@@ -449,6 +449,34 @@ case_uninstall_while_synchronising_stops() {
     expect_uninstalled_from "$DEFAULT_FOLDER"
 }
 
+# The quiet uninstall that Add/Remove Programs names (/SILENT, without
+# /SUPPRESSMSGBOXES), as a deployment tool runs it: with nobody to answer, it
+# shows no box; it stops during a synchronisation and after a lasting
+# failure, keeping everything, and goes through once the cause is gone.
+case_quiet_uninstall_from_the_entry_shows_no_box() {
+    new_inno_scene
+    install_first_version
+    local quiet condmgr
+    quiet=$(value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" QuietUninstallString)
+    expect_contains "$quiet" "/SILENT" "the entry's quiet uninstall"
+    condmgr=$(linux_path "$FIRST")/$TOOL_SUBFOLDER/CondMgr.dll
+    cp "$condmgr" "$WORK/CondMgr.dll"
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$WORK" "$quiet /LOG=\"$(windows_path "$WORK/setup.log")\""
+    expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "exit status during a synchronisation"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during a synchronisation"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    echo "not a library" >"$condmgr"
+    run_setup "$WORK" "$quiet /LOG=\"$(windows_path "$WORK/setup.log")\""
+    expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "exit status after a lasting failure"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box after a lasting failure"
+    expect_contains "$(setup_log)" "Nothing was removed: the registration could not be removed." "the reason in the log"
+    cp "$WORK/CondMgr.dll" "$condmgr"
+    expect_installed_in "$FIRST"
+    run_setup "$WORK" "$quiet"
+    expect_uninstalled_from "$FIRST"
+}
+
 # A failure a later run would meet again (an invalid CondMgr.dll): the
 # silent uninstall stops and keeps everything, unless told /FORCE.
 case_forced_uninstall_after_a_lasting_failure() {
