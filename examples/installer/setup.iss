@@ -121,6 +121,25 @@ begin
   Result := ExpandConstant('{app}') + '\{#TOOL}';
 end;
 
+function ParamGiven(const Name: String): Boolean;
+var
+  I: Integer;
+begin
+  Result := False;
+  for I := 1 to ParamCount do
+    if CompareText(ParamStr(I), Name) = 0 then
+      Result := True;
+end;
+
+// Setup's own box, for an interactive or /SILENT setup. /VERYSILENT shows
+// none, /SUPPRESSMSGBOXES or not: nobody sees that run, and a box would
+// hold it. The caller logs the text.
+procedure ShowSetupBox(const Text: String; Kind: TMsgBoxType);
+begin
+  if not ParamGiven('/VERYSILENT') then
+    SuppressibleMsgBox(Text, Kind, MB_OK, IDOK);
+end;
+
 // Runs tarnset.exe /s with Arguments in Folder, where it finds CondMgr.dll,
 // without a console window; /s writes a failure out instead of showing
 // tarnset's own box. Returns its exit status (TARNSET_NOT_STARTED if it did
@@ -203,8 +222,8 @@ begin
   if Other = '' then
     exit;
   Log('{#PRODUCT_CODE} is installed by its ' + Other + ': remove that first.');
-  SuppressibleMsgBox('{#PRODUCT_CODE} is already installed by its ' + Other + '. Remove that first, then run setup again.',
-    mbCriticalError, MB_OK, IDOK);
+  ShowSetupBox('{#PRODUCT_CODE} is already installed by its ' + Other + '. Remove that first, then run setup again.',
+    mbCriticalError);
   Result := False;
 end;
 
@@ -252,7 +271,7 @@ var
 begin
   Message := InUse + ' or its copy ' + ExtractFileName(InUse) + '.previous is in use. Close what uses it, then run setup again.';
   Log(Message);
-  SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
+  ShowSetupBox(Message, mbCriticalError);
   Abort;
 end;
 
@@ -404,7 +423,7 @@ begin
     else
       Message := Message + ' Part of the registration may be left: run setup again once the cause is removed.';
   Log(Message);
-  SuppressibleMsgBox(Message, mbCriticalError, MB_OK, IDOK);
+  ShowSetupBox(Message, mbCriticalError);
   Abort;
 end;
 
@@ -425,8 +444,11 @@ begin
     Log(GetExceptionMessage());
   end;
   if Status <> 0 then
-    SuppressibleMsgBox('The {#PRODUCT_CODE} conduit is still registered with the HotSync Manager, but setup has removed its files. ' +
-      'Run setup again.', mbCriticalError, MB_OK, IDOK);
+  begin
+    Log('The registration could not be removed.');
+    ShowSetupBox('The {#PRODUCT_CODE} conduit is still registered with the HotSync Manager, but setup has removed its files. ' +
+      'Run setup again.', mbCriticalError);
+  end;
 end;
 
 // After a rollback: the earlier install's files back in their place (its
@@ -445,16 +467,6 @@ begin
   end
   else if Registered then
     RemoveRegistration();
-end;
-
-function ForceGiven(): Boolean;
-var
-  I: Integer;
-begin
-  Result := False;
-  for I := 1 to ParamCount do
-    if CompareText(ParamStr(I), '/FORCE') = 0 then
-      Result := True;
 end;
 
 // A box for the user of an interactive uninstall. A silent one shows none,
@@ -493,7 +505,7 @@ begin
   end
   else if Status <> 0 then
   begin
-    if not ForceGiven() and (AskUninstallUser(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
+    if not ParamGiven('/FORCE') and (AskUninstallUser(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
         IntToStr(Status) + '). Remove {#PRODUCT_CODE}''s files anyway?', mbConfirmation, MB_YESNO or MB_DEFBUTTON2, IDNO) <> IDYES) then
     begin
       Log('Nothing was removed: the registration could not be removed.');

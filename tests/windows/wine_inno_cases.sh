@@ -219,8 +219,11 @@ case_install_while_synchronising_fails() {
     new_inno_scene
     sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_installer "$SETUP_EXE"
+    # /VERYSILENT alone: nobody sees the run, and setup shows no box of its
+    # own, though it does not suppress Inno's.
+    run_setup "$INSTALLERS" "$SETUP_EXE /VERYSILENT /LOG=\"$(windows_path "$WORK/setup.log")\""
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
     expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 2"$'\nError: HotSync in progress!' \
         "tarnset's status and message in the log"
     expect_not_contains "$(setup_log)" "Running $TOOL_EXE /s /u" "no undoing run"
