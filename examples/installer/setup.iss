@@ -11,10 +11,11 @@
 ;
 ; Setup takes Inno's own parameters: /SILENT or /VERYSILENT with
 ; /SUPPRESSMSGBOXES, /LOG=file (the tool's output is logged there), /DIR=.
-; The uninstaller (unins000.exe in the install folder) takes /SILENT,
-; /VERYSILENT, /LOG=file and /FORCE: remove the files even when the
-; registration could not be removed for a reason a later run would meet
-; again (not a running synchronisation).
+; Under /VERYSILENT it shows no box of its own; /SUPPRESSMSGBOXES answers
+; Inno's. The uninstaller (unins000.exe in the install folder) takes
+; /SILENT, /VERYSILENT (either shows no box), /LOG=file and /FORCE: remove
+; the files even when the registration could not be removed for a reason a
+; later run would meet again (not a running synchronisation).
 ; Exit status, Inno's own; it tells no cause of a failure from another: the
 ; log and the box say which.
 ;   setup: 0 done; 1 setup failed to initialize (also a /DIR= that Inno
@@ -85,7 +86,7 @@ Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "Instal
 
 [UninstallDelete]
 ; An earlier install's files that an upgrade could not delete (see
-; KeepEarlierAside).
+; DeleteEarlier).
 Type: files; Name: "{app}\{#CONDUIT_DLL}.previous"
 Type: files; Name: "{app}\{#TOOL}\{#TOOL}.exe.previous"
 Type: files; Name: "{app}\{#TOOL}\CondMgr.dll.previous"
