@@ -17,6 +17,8 @@ UNINSTALL_KEY="$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1"
 DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
 UNINSTALLER=unins000.exe
 TOOL_SUBFOLDER=$CONDUIT_TOOL
+# The files an upgrade keeps aside as <file>.previous until it has run to its end.
+EARLIER_FILES=("$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll")
 # Inno's exit statuses: the install stopped before it changed anything;
 # failed in Inno itself, or in the script, and rolled back; the uninstaller
 # stopped.
@@ -75,7 +77,7 @@ expect_installed_in() { # Windows folder [version]
     for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
         [ -f "$folder/$file" ] || fail "$file not installed in $1"
     done
-    for file in "$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+    for file in "${EARLIER_FILES[@]}"; do
         [ ! -e "$folder/$file.previous" ] || fail "the earlier $file's copy left behind"
     done
     # tarnset ran in its subfolder: that CondMgr.dll was asked first.
@@ -117,7 +119,6 @@ expect_nothing_left_in() { # Windows folder
 
 # The earlier install's files, marked (a PE file takes bytes at its end), so
 # that a case can tell them from the next version's, which are the same.
-EARLIER_FILES=("$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll")
 mark_earlier_files() { # Windows folder
     local file
     for file in "${EARLIER_FILES[@]}"; do
@@ -139,24 +140,6 @@ install_first_version() {
     FIRST=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "$SETUP_EXE" "/DIR=\"$FIRST\""
     expect_eq "$STATUS" 0 "first setup exit status"
-}
-
-# Runs PROGRAM, a copy of box_probe.exe, waiting for a box that never comes
-# (in FOLDER, its working directory, if given) until stop_holder.
-start_holder() { # Windows program [Linux folder]
-    cp "$WINDOWS_BUILD/box_probe.exe" "$(linux_path "$1")"
-    (cd "${2:-$WORK}" && timeout 120 "$WINE" "$1" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
-    HOLDER=$!
-    local tries=0
-    until ps -eo args | grep -qF -- "$1"; do
-        [ $((tries += 1)) -le 300 ] || fail "$1 did not start"
-        sleep 0.1
-    done
-}
-
-stop_holder() {
-    stop_windows_programs
-    wait "$HOLDER" 2>/dev/null || true
 }
 
 # The default folder has a space; setup and uninstaller show no box.
@@ -513,24 +496,15 @@ case_folder_with_every_character() {
     expect_uninstalled_from "$folder"
 }
 
-# The longest folder setup takes: every file it writes there (on an
-# upgrade too: the earlier DLL, tool and CondMgr.dll kept aside) fits Windows' 259
-# characters and the terminator, and the folder with "\<dll>" fits the
-# tool's 260 bytes. One more is refused with 7 and its reason, before
-# anything is copied, and a silent setup shows no box for it.
-longest_folder() {
-    local file longest=$((259 - 1 - ${#CONDUIT_DLL}))
-    for file in "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
-        "\\$TOOL_SUBFOLDER\\CondMgr.dll" "\\$TOOL_SUBFOLDER\\$TOOL_EXE.previous" \
-        "\\$TOOL_SUBFOLDER\\CondMgr.dll.previous"; do
-        [ $((259 - ${#file})) -ge "$longest" ] || longest=$((259 - ${#file}))
-    done
-    echo "$longest"
-}
-
+# The longest folder setup takes: every file it writes there, on an upgrade
+# too (the earlier DLL, tool and CondMgr.dll kept aside), fits. One more is
+# refused with 7 and its reason, before anything is copied, and a silent
+# setup shows no box for it.
 case_longest_folder() {
     local longest length folder
-    longest=$(longest_folder)
+    longest=$(longest_install_folder "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll" "\\$TOOL_SUBFOLDER\\$TOOL_EXE.previous" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll.previous")
     for length in $longest $((longest + 1)); do
         new_inno_scene
         folder=$WORK/x

@@ -235,6 +235,39 @@ value_in_tree() { # listing key name
         }' <<<"$1"
 }
 
+# The longest install folder a setup takes (a Windows path, "Z:" and all,
+# counted in characters): every FILE it writes there, from the folder on
+# (\name or \sub\name), fits Windows' 259 characters and the terminator,
+# and the folder with "\<dll>" fits the tool's 260 bytes.
+longest_install_folder() { # file...
+    local file longest=$((259 - 1 - ${#CONDUIT_DLL}))
+    for file in "$@"; do
+        [ $((259 - ${#file})) -ge "$longest" ] || longest=$((259 - ${#file}))
+    done
+    echo "$longest"
+}
+
+# Runs PROGRAM, a copy of box_probe.exe made there, waiting for a box that
+# never comes, in FOLDER (its working directory; the case's by default), so
+# that it holds its image, and the folder, in use until stop_holder or the
+# end of the scene. Wine names the process by its Windows path once it has
+# mapped the image.
+start_holder() { # Windows program [Linux folder]
+    cp "$WINDOWS_BUILD/box_probe.exe" "$(linux_path "$1")"
+    (cd "${2:-$WORK}" && timeout 120 "$WINE" "$1" "no such box" 60 >/dev/null 2>&1) 2>/dev/null &
+    HOLDER=$!
+    local tries=0
+    until ps -eo args | grep -qF -- "$1"; do
+        [ $((tries += 1)) -le 300 ] || fail "$1 did not start"
+        sleep 0.1
+    done
+}
+
+stop_holder() {
+    stop_windows_programs
+    wait "$HOLDER" 2>/dev/null || true
+}
+
 # A case runs in a subshell of its own with set -e, as a plain command: bash
 # would not stop at a failed step of a case run as a condition. Only a run in
 # which a Wine process died in the emulator is tried once more, and never

@@ -224,21 +224,12 @@ case_failed_install_undoes_the_registration() {
 
 # The longest folder setup takes: every file it writes there (the earlier
 # DLL's copy, the uninstaller, the tool and CondMgr.dll in the tool's
-# subfolder) fits Windows' 259 characters and the terminator, and the folder
-# with "\<dll>" fits the tool's 260 bytes. One more is refused, with its
-# reason, before anything is copied.
-longest_folder() {
-    local file longest=$((259 - 1 - ${#CONDUIT_DLL}))
-    for file in "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
-        "\\$TOOL_SUBFOLDER\\CondMgr.dll"; do
-        [ $((259 - ${#file})) -ge "$longest" ] || longest=$((259 - ${#file}))
-    done
-    echo "$longest"
-}
-
+# subfolder) fits. One more is refused, with its reason, before anything is
+# copied.
 case_longest_folder() {
     local longest length status folder
-    longest=$(longest_folder)
+    longest=$(longest_install_folder "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll")
     for length in $longest $((longest + 1)); do
         new_installer_scene
         folder=$WORK/x
@@ -377,19 +368,11 @@ forget_pending_renames() {
 case_uninstall_with_a_file_in_use_asks_for_a_restart() {
     new_installer_scene
     forget_pending_renames
-    local folder dll
+    local folder
     folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
-    dll=$(linux_path "$folder")/$CONDUIT_DLL
-    cp "$WINDOWS_BUILD/box_probe.exe" "$dll"
-    timeout 120 "$WINE" "$dll" "no such box" 60 >/dev/null 2>&1 &
-    # Wine names the process by its Windows path once it has mapped the image.
-    local tries=0
-    until ps -eo args | grep -qF -- "$folder\\$CONDUIT_DLL"; do
-        [ $((tries += 1)) -le 300 ] || fail "the DLL's stand-in did not start"
-        sleep 0.1
-    done
+    start_holder "$folder\\$CONDUIT_DLL"
     run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
     local pending
     pending=$(registry query "$PENDING_KEY" /v PendingFileRenameOperations)
