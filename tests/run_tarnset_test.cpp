@@ -39,8 +39,9 @@ using RunTarnsetTest = HotSyncSceneTest;
 TEST_F(RunTarnsetTest, WrongArgumentCountPrintsUsageOnly)
 {
     // The silent switch is "/s" exactly: "/sx" or "/" before an argument is one argument too many.
+    // "/s" alone has lost its folder: never a box in a run nobody watches.
     const std::vector<std::string> wrongCounts[] = {
-        {}, {"/u", "x"}, {"/u", "/s"}, {"/S", "/u"}, {"/sx", "/u"}, {"/", "/u"}, {"/s", "/u", "x"}, {"/s", "/s", "/u"},
+        {}, {"/s"}, {"/u", "x"}, {"/u", "/s"}, {"/S", "/u"}, {"/sx", "/u"}, {"/", "/u"}, {"/s", "/u", "x"}, {"/s", "/s", "/u"},
     };
     for (const auto &arguments : wrongCounts) {
         SetUpHotSyncScene();
@@ -210,9 +211,8 @@ TEST_F(RunTarnsetTest, SilentRunsTellFailuresOnStandardErrorInsteadOfABox)
 
 TEST_F(RunTarnsetTest, MissingDllLeavesTheRegistrationAndTheManagerAlone)
 {
-    // "/s" alone is a directory named so, as any other single argument; so is
-    // anything that merely begins with "/u".
-    for (const char *argument : {"/elsewhere", "/U", "-u", "/ux", "/s"}) {
+    // Anything that merely begins with "/u" or "/s" is a directory named so.
+    for (const char *argument : {"/elsewhere", "/U", "-u", "/ux", "/S", "/sx"}) {
         SetUpHotSyncScene();
         RunResult result = RunTool({argument});
         EXPECT_EQ(result.exitStatus, 1) << argument;

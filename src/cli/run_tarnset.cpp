@@ -24,10 +24,14 @@ struct Invocation {
 };
 
 // False when the arguments are not one argument, or the silent switch and one.
+// The silent switch alone is a caller who forgot the folder, not a folder
+// named "/s": an unattended run must not end on a box nobody sees.
 bool ReadInvocation(int argumentCount, const char *const *argumentVector, Invocation &invocation)
 {
     const bool silent = argumentCount == 3 && std::strcmp(argumentVector[1], SILENT_SWITCH) == 0;
     if (argumentCount != 2 && !silent)
+        return false;
+    if (argumentCount == 2 && std::strcmp(argumentVector[1], SILENT_SWITCH) == 0)
         return false;
     const char *argument = argumentVector[argumentCount - 1];
     const bool uninstall = std::strcmp(argument, UNINSTALL_SWITCH) == 0;

@@ -17,6 +17,9 @@ case_usage() {
     expect_run 255 "$usage" ""
     run_tarnset /u extra
     expect_run 255 "$usage" ""
+    # The silent switch without its folder: no box that nobody would see.
+    run_tarnset /s
+    expect_run 255 "$usage" ""
     expect_no_library_call
 }
 

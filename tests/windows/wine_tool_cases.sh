@@ -15,6 +15,10 @@ case_usage() {
     expect_eq "$OUT" "$USAGE" "usage text"
     run_tarnset /u two
     expect_eq "$STATUS" 255 "exit status (-1)"
+    # The silent switch without its folder: no box that nobody would see.
+    run_tarnset /s
+    expect_eq "$STATUS" 255 "exit status (-1)"
+    expect_eq "$OUT" "$USAGE" "usage text"
 }
 
 case_install_and_uninstall() {
