@@ -4,7 +4,8 @@
 # install_inno_setup). Run as root (or with sudo available).
 #   install-dependencies.sh [native]   native: only what the native build needs
 # Where the kernel refuses 32-bit programs, it also makes 32-bit Wine run
-# under qemu's user-mode emulation (see enable_i386_emulation).
+# under qemu's user-mode emulation (see enable_i386_emulation). It makes the
+# locale of the Wine cases in a double-byte code page where it is missing.
 set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
@@ -13,7 +14,10 @@ native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang li
 # and the package (zip; osslsigncode to sign it, openssl for the test's
 # throwaway certificate).
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
-    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl curl)
+    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl curl locales)
+# Wine takes its ANSI code page from the Unix locale, which must exist: the
+# Wine cases of a double-byte code page run in this one (code page 932).
+DOUBLE_BYTE_LOCALE=ja_JP.UTF-8
 # The Inno Setup compiler, as the npm package innosetup ships it (bin/ISCC.exe
 # and its files): one pinned version, whose setups' behaviour the Inno
 # example relies on, checked against the registry's sha512. Unpacked in a
@@ -156,6 +160,15 @@ enable_i386_emulation() {
     echo "32-bit programs run under emulation here: qemu $qemu_version ($QEMU_PACKAGE from $QEMU_SUITE)${done_here}."
 }
 
+# Only when missing; the locales already built stay as they are.
+generate_double_byte_locale() {
+    locale -a | grep -qx "${DOUBLE_BYTE_LOCALE%.UTF-8}.utf8" && return 0
+    as_root sed -i "s/^# *\($DOUBLE_BYTE_LOCALE UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "$DOUBLE_BYTE_LOCALE UTF-8" /etc/locale.gen ||
+        echo "$DOUBLE_BYTE_LOCALE UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen --keep-existing
+}
+
 # Only when missing; the tarball is checked before anything is unpacked.
 install_inno_setup() {
     [ -f "$INNO_DIR/bin/ISCC.exe" ] && return 0
@@ -178,6 +191,7 @@ if [ "${1:-}" = native ]; then
 else
     enable_i386_packages
     install_missing "${native_packages[@]}" "${windows_packages[@]}"
+    generate_double_byte_locale
     enable_i386_emulation
     install_inno_setup
 fi

@@ -573,4 +573,45 @@ buttons: OK" "setup's own message"
     [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
 }
 
+# Under a double-byte code page (932) the folder's byte limit, which the
+# tool's argument must keep, comes before the character limit: a folder of
+# kanji at the limit installs, its name unchanged in the registration and
+# the entry; one byte more is refused with 7 and its reason, without a box,
+# before anything is made. Wine hands the kanji of the arguments over
+# unchanged.
+case_longest_folder_in_a_double_byte_code_page() {
+    use_double_byte_code_page
+    local longest bytes folder first uninstall
+    longest=$(longest_install_folder "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll" "\\$TOOL_SUBFOLDER\\$TOOL_EXE.previous" \
+        "\\$TOOL_SUBFOLDER\\CondMgr.dll.previous")
+    for bytes in $longest $((longest + 1)); do
+        new_inno_scene
+        folder=$(folder_of_code_page_bytes "$(windows_path "$WORK")" "$bytes")
+        first=${folder#"$(windows_path "$WORK")\\"}
+        start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+        STATUS=0
+        wait "$SETUP_PID" || STATUS=$?
+        if [ "$bytes" -eq "$longest" ]; then
+            expect_eq "$STATUS" 0 "setup exit status, $bytes bytes"
+            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p' | from_code_page)" \
+                "$folder\\$CONDUIT_DLL" "registered name"
+            [ -f "$(linux_path "$folder")/$UNINSTALLER" ] || fail "no uninstaller in $folder"
+            uninstall=$(registry_tree "$UNINSTALL_KEYS" | from_code_page)
+            expect_eq "$(value_in_tree "$uninstall" "$UNINSTALL_KEY" InstallLocation)" "$folder\\" \
+                "Add/Remove Programs entry"
+        else
+            expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "setup exit status, $bytes bytes"
+            expect_contains "$(setup_log)" \
+                "Choose a folder of at most $longest bytes in the system's code page (this one has $bytes)." \
+                "reason in the log"
+            expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
+            [ ! -e "$WORK/${first%%\\*}" ] || fail "setup made a folder of $folder"
+            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+            expect_entry "" "no entry"
+        fi
+        end_scene
+    done
+}
+
 run_wine_case "$1"

@@ -247,6 +247,41 @@ longest_install_folder() { # file...
     echo "$longest"
 }
 
+# Wine takes each process's ANSI code page from its own Unix locale
+# (LC_CTYPE), not from the prefix or the server, and hands it to the
+# programs that process starts. A case that needs a double-byte code page
+# sets it for this shell and every Windows program it starts: 932, where a
+# kanji takes two bytes. The locale must exist (install-dependencies.sh
+# makes it): without it Wine still reports 932 but garbles file names.
+# Messages stay English: reg's are read by the helpers above.
+DOUBLE_BYTE_LOCALE=ja_JP.UTF-8
+use_double_byte_code_page() {
+    locale -a | grep -qx "${DOUBLE_BYTE_LOCALE%.UTF-8}.utf8" ||
+        fail "no locale $DOUBLE_BYTE_LOCALE on this machine: scripts/install-dependencies.sh makes it"
+    unset LC_ALL
+    export LC_CTYPE=$DOUBLE_BYTE_LOCALE LC_MESSAGES=C
+}
+
+# Text a Windows program wrote in that code page, as UTF-8.
+from_code_page() {
+    iconv -f CP932 -t UTF-8
+}
+
+# A Windows folder under PARENT (ASCII) that takes BYTES bytes in code page
+# 932: kanji, forty to a folder (Linux takes 255 bytes in a name, a kanji
+# is three in UTF-8), and an "x" or two for the bytes left over.
+folder_of_code_page_bytes() { # parent bytes
+    local folder=$1 length=${#1} kanji=0
+    while [ $((length + 3)) -le "$2" ]; do
+        [ $((kanji++ % 40)) -ne 0 ] || { folder+='\'; length=$((length + 1)); }
+        folder+=字
+        length=$((length + 2))
+    done
+    while [ "$length" -lt "$2" ]; do folder+=x; length=$((length + 1)); done
+    [ "$(printf '%s' "$folder" | iconv -f UTF-8 -t CP932 | wc -c)" -eq "$2" ] || fail "$folder is not $2 bytes"
+    echo "$folder"
+}
+
 # Runs PROGRAM, a copy of box_probe.exe made there, waiting for a box that
 # never comes, in FOLDER (its working directory; the case's by default), so
 # that it holds its image, and the folder, in use until stop_holder or the
