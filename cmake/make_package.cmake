@@ -3,19 +3,9 @@
 cmake_minimum_required(VERSION 3.25)
 include(${SETTINGS})
 
-# The date every file of the zip carries: SOURCE_DATE_EPOCH if given, else the
-# time of the last commit, else the zip format's first day.
-function(package_epoch result)
-    set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-    if(epoch STREQUAL "")
-        execute_process(COMMAND git -C ${SOURCE_DIR} log -1 --format=%ct
-            OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
-        if(NOT status EQUAL 0 OR epoch STREQUAL "")
-            set(epoch 315532800)
-        endif()
-    endif()
-    set(${result} ${epoch} PARENT_SCOPE)
-endfunction()
+# package_epoch: the date every file of the zip carries; sign: the exe's
+# signature.
+include(${CMAKE_CURRENT_LIST_DIR}/sign.cmake)
 
 # Runs a command, in WORKING_DIRECTORY if given, and stops if it fails.
 function(run)
@@ -30,30 +20,6 @@ function(run)
         list(JOIN command " " command)
         message(FATAL_ERROR "failed (${status}): ${command}")
     endif()
-endfunction()
-
-# Signs the exe in place. Without a time stamp the signature carries the
-# package's date as its signing time, and an RSA signature is the same for the
-# same exe and key: the same zip again. A time stamp is the server's own
-# answer, another one each time, but keeps the signature valid after the
-# certificate expires.
-function(sign exe epoch)
-    set(options -h sha256 -n "${CONDUIT_NAME}")
-    if(SIGNING_PASSWORD_FILE)
-        list(APPEND options -readpass ${SIGNING_PASSWORD_FILE})
-    endif()
-    if(SIGNING_TIMESTAMP_URL)
-        list(APPEND options -ts ${SIGNING_TIMESTAMP_URL})
-    else()
-        list(APPEND options -time ${epoch})
-    endif()
-    execute_process(COMMAND ${OSSLSIGNCODE} sign -pkcs12 ${SIGNING_PKCS12} ${options} -in ${exe} -out ${exe}.signed
-        RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        get_filename_component(name ${exe} NAME)
-        message(FATAL_ERROR "osslsigncode could not sign ${name} with ${SIGNING_PKCS12}")
-    endif()
-    file(RENAME ${exe}.signed ${exe})
 endfunction()
 
 get_filename_component(exe_name ${EXE} NAME)

@@ -1,6 +1,6 @@
 # `package`: <tool>-<version>-win32.zip, what a conduit author ships to
 # installer authors. It holds the exe (stripped, and signed when a
-# certificate is given), a guide for installer authors written for this
+# certificate is given: signing.cmake), a guide for installer authors written for this
 # conduit (docs/installer-guide.md.in), the example installers' sources with
 # the conduit's defines for them, and SHA256SUMS over all of them. The same
 # commit gives the same zip: fixed file times (SOURCE_DATE_EPOCH, else the
@@ -15,23 +15,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         COMMAND ${CMAKE_COMMAND} -E false
         VERBATIM)
     return()
-endif()
-
-set(TARNSET_SIGNING_PKCS12 "" CACHE FILEPATH
-    "A PKCS#12 file with the code-signing certificate and its key; empty: the exe is not signed")
-set(TARNSET_SIGNING_PASSWORD_FILE "" CACHE FILEPATH "A file whose first line is the PKCS#12 file's password")
-set(TARNSET_SIGNING_TIMESTAMP_URL "" CACHE STRING
-    "An RFC 3161 time-stamp server's URL for the signature; empty: no time stamp (the signature then verifies only while the certificate is valid)")
-if(TARNSET_SIGNING_PKCS12)
-    find_program(OSSLSIGNCODE osslsigncode REQUIRED)
-    if(NOT EXISTS "${TARNSET_SIGNING_PKCS12}")
-        message(FATAL_ERROR "TARNSET_SIGNING_PKCS12: no such file: ${TARNSET_SIGNING_PKCS12}")
-    endif()
-    if(TARNSET_SIGNING_PASSWORD_FILE AND NOT EXISTS "${TARNSET_SIGNING_PASSWORD_FILE}")
-        message(FATAL_ERROR "TARNSET_SIGNING_PASSWORD_FILE: no such file: ${TARNSET_SIGNING_PASSWORD_FILE}")
-    endif()
-elseif(TARNSET_SIGNING_TIMESTAMP_URL)
-    message(FATAL_ERROR "TARNSET_SIGNING_TIMESTAMP_URL is set, but there is no signature to time-stamp: set TARNSET_SIGNING_PKCS12 too")
 endif()
 
 find_program(ZIP zip)
@@ -76,10 +59,7 @@ set(TARNSET_PACKAGE ${PROJECT_BINARY_DIR}/${TARNSET_PACKAGE_NAME}.zip)
 set(package_settings ${PROJECT_BINARY_DIR}/package-settings.cmake)
 # Written as CMake quoted arguments, so that any printable value survives.
 function(tarnset_package_setting variable value)
-    foreach(special "\\" "\"" "$")
-        string(REPLACE "${special}" "\\${special}" value "${value}")
-    endforeach()
-    file(APPEND ${package_settings} "set(${variable} \"${value}\")\n")
+    tarnset_write_setting(${package_settings} ${variable} "${value}")
 endfunction()
 file(WRITE ${package_settings} "# What make_package.cmake needs, from the configure step.\n")
 tarnset_package_setting(PACKAGE_NAME "${TARNSET_PACKAGE_NAME}")

@@ -42,6 +42,16 @@
   #define FILES "files"
 #endif
 
+#ifdef SIGNED_UNINSTALLER_DIR
+; Signed with a tool that ISCC cannot run as its SignTool (osslsigncode,
+; under Wine): the first ISCC writes the uninstaller to this folder and
+; stops; sign it in place and run ISCC again, which carries it; then sign
+; the setup.
+[Setup]
+SignedUninstaller=yes
+SignedUninstallerDir={#SIGNED_UNINSTALLER_DIR}
+#endif
+
 [Setup]
 AppId={#APP_ID}
 AppName={#NAME}

@@ -59,6 +59,14 @@ Unicode true
 !ifndef OUTFILE
     !define OUTFILE "${PRODUCT_PLAIN}Setup.exe"
 !endif
+; SIGN, if given, is a command that signs the file named after it in place
+; (on Windows: -DSIGN="signtool sign /f cert.pfx /fd sha256"): the
+; uninstaller before it is packed into the setup, then the setup. A failed
+; signing fails the build.
+!ifdef SIGN
+    !uninstfinalize '${SIGN} "%1"' = 0
+    !finalize '${SIGN} "%1"' = 0
+!endif
 
 !define PRODUCT_KEY "Software\${PRODUCT}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"

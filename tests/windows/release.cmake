@@ -1,12 +1,14 @@
 # The release: two fresh builds that must agree to the byte, the package and
-# its sums, and a signed package. The builds are a fixture of their own; the
-# checks need no Wine. And a 64-bit build, which makes no package.
+# its sums, and a signed package with signed example installers. The builds
+# are a fixture of their own (the signed one runs the Inno Setup compiler
+# under Wine, as every build of the example installers does); the checks
+# need no Wine. And a 64-bit build, which makes no package.
 set(RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
 # The SOURCE_DATE_EPOCH of every release build here: 2023-11-14 22:13:20 UTC.
 set(RELEASE_EPOCH 1700000000)
 add_test(NAME release.builds COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_builds.sh
     ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_GENERATOR} ${RELEASE_DIR})
-set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 900
+set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 1500
     ENVIRONMENT SOURCE_DATE_EPOCH=${RELEASE_EPOCH})
 
 tarnset_cases_of(${CMAKE_CURRENT_LIST_DIR}/release_cases.sh RELEASE_CASES)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What release_builds.sh made: two builds of the same source that agree to
-# the byte, the package and its sums, the guide in it, and the signed exe.
+# the byte, the package and its sums, the guide in it, the signed exe and
+# the signed example installers.
 # Usage: release_cases.sh CASE. Needs RELEASE_DIR (release_builds.sh's
 # OUT_DIR), OBJDUMP, TOOL (the exe's base name), VERSION and the builds'
 # SOURCE_DATE_EPOCH (1700000000).
@@ -176,6 +177,59 @@ case_signed_exe_verifies_and_keeps_its_resources() {
         expect_eq "$(wrestool --extract --raw --type=$type "$exe" | od -An -tx1)" "$built" \
             "resource type $type after signing"
     done
+}
+
+# A signature that verifies against the certificate that signed it, and
+# not against another.
+expect_signed() { # file
+    osslsigncode verify -in "$1" -CAfile "$CERTIFICATE/signer.pem" >"$WORK/verify" 2>&1 ||
+        fail "osslsigncode verify $1: $(cat "$WORK/verify")"
+    if osslsigncode verify -in "$1" -CAfile "$CERTIFICATE/stranger.pem" >/dev/null 2>&1; then
+        fail "the signature of $1 verifies against a certificate that did not sign it"
+    fi
+}
+
+# Built with the certificate, every example setup and package is signed, and
+# so is the uninstaller each Inno setup carries, as ISCC took it from its
+# SignedUninstallerDir.
+case_signed_installers_verify() {
+    new_work
+    local installers=$SECOND/installers file
+    for file in conduit-setup.exe conduit-setup-inno.exe conduit-setup-inno-next.exe package.msi \
+        package-next.msi package-rebuilt.msi; do
+        expect_signed "$installers/$file"
+    done
+    for file in conduit-setup-inno conduit-setup-inno-next; do
+        expect_eq "$(cd "$installers/signed-uninstaller/$file" && ls)" "$(cd "$installers/signed-uninstaller/$file" &&
+            ls uninst-*.e32)" "the signed uninstaller folder of $file"
+        expect_signed "$installers/signed-uninstaller/$file"/uninst-*.e32
+    done
+}
+
+# The NSIS setup signs its uninstaller before it packs it, then itself: made
+# again here with the build's signing command, which here also keeps a copy
+# of each file it signed, it is the build's signed setup to the byte.
+case_nsis_setup_signs_its_uninstaller() {
+    new_work
+    mkdir "$WORK/kept"
+    cat >"$WORK/sign-and-keep.sh" <<'EOF'
+# Signs the file named last, then keeps a copy of it: kept/0.exe, kept/1.exe...
+"$@" || exit
+kept=$(dirname "$0")/kept
+cp "${!#}" "$kept/$(ls "$kept" | wc -l).exe"
+EOF
+    local sign="bash \"$WORK/sign-and-keep.sh\" cmake \"-DSETTINGS=$SECOND/signing-settings.cmake\""
+    sign+=" -P \"$SOURCE_DIR/cmake/sign.cmake\""
+    makensis -V2 -WX -DVERSION="$VERSION" -DFILES="$SECOND/installers/files" -DCONDUIT="$SECOND/conduit.nsh" \
+        -DOUTFILE="$WORK/conduit-setup.exe" -DSIGN="$sign" "$SOURCE_DIR/examples/installer/setup.nsi" >"$WORK/log" 2>&1 ||
+        fail "makensis: $(cat "$WORK/log")"
+    expect_eq "$(ls "$WORK/kept")" $'0.exe\n1.exe' "the files signed"
+    cmp "$WORK/kept/1.exe" "$WORK/conduit-setup.exe" || fail "the second file signed is not the setup"
+    cmp "$WORK/conduit-setup.exe" "$SECOND/installers/conduit-setup.exe" || fail "the build's signed setup is another"
+    expect_signed "$WORK/kept/0.exe"
+    expect_signed "$WORK/conduit-setup.exe"
+    [ "$(stat -c %s "$WORK/kept/0.exe")" -lt "$(stat -c %s "$WORK/conduit-setup.exe")" ] ||
+        fail "the first file signed, the uninstaller, is not smaller than the setup that carries it"
 }
 
 # A time stamp from a server on the loopback address (openssl answering RFC
