@@ -13,19 +13,20 @@
 ; /SUPPRESSMSGBOXES, /LOG=file (the tool's output is logged there), /DIR=.
 ; Under /SILENT or /VERYSILENT it shows no box of its own (deployment tools
 ; run /SILENT with nobody to answer); /SUPPRESSMSGBOXES answers Inno's. A
-; version older than the one installed is refused (1). The uninstaller (unins000.exe in the install folder) takes
-; /SILENT, /VERYSILENT (either shows no box), /LOG=file and /FORCE: remove
-; the files even when the registration could not be removed for a reason a
-; later run would meet again (not a running synchronisation).
+; version older than the one installed is refused (1). The uninstaller
+; (unins000.exe in the install folder) takes /SILENT, /VERYSILENT (either
+; shows no box), /LOG=file and /FORCE: remove the files even when the
+; registration could not be removed for a reason a later run would meet
+; again (not a running synchronisation).
 ; Exit status, Inno's own; it tells no cause of a failure from another: the
 ; log and the box say which.
 ;   setup: 0 done; 1 setup failed to initialize (also a /DIR= that Inno
 ;   itself refuses: a drive's root, not a path; the conduit installed by the
 ;   NSIS example or the Windows Installer package; a newer version of it
-;   installed, a downgrade); 2 cancelled before the
-;   install; 3 stopped before anything was changed (an earlier install's
-;   file in use) or a fatal error before the install; 4 a fatal error
-;   during the install, rolled back; 5 the install failed and was rolled
+;   installed, a downgrade); 2 cancelled before the install; 3 stopped
+;   before anything was changed (an earlier install's file in use) or a
+;   fatal error before the install; 4 a fatal error during the install,
+;   rolled back; 5 the install failed and was rolled
 ;   back (a failed registration: HotSync busy or not installed, or any
 ;   other failure) or was cancelled; 6 ended from Inno's debugger; 7 the
 ;   install folder cannot take the conduit (see FolderFault); 8 preparing
@@ -86,6 +87,13 @@ CloseApplications=no
 Source: "{#FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
 Source: "{#FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+
+[Dirs]
+; Removed by the uninstaller when empty, even where they were there before
+; this run: a rerun after a killed first install finds them made, and Inno
+; would remove only the folders its own run made.
+Name: "{app}\{#TOOL}"; Flags: uninsalwaysuninstall
+Name: "{app}"; Flags: uninsalwaysuninstall
 
 [Registry]
 ; The registration happens while setup expands this value's name, after the
