@@ -89,11 +89,10 @@ Source: "{#FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 
 [Dirs]
-; Removed by the uninstaller when empty, even where they were there before
-; this run: a rerun after a killed first install finds them made, and Inno
-; would remove only the folders its own run made.
+; Removed by the uninstaller when empty, even where it was there before this
+; run: a rerun after a killed first install finds it made, and Inno would
+; remove only the folders its own run made.
 Name: "{app}\{#TOOL}"; Flags: uninsalwaysuninstall
-Name: "{app}"; Flags: uninsalwaysuninstall
 
 [Registry]
 ; The registration happens while setup expands this value's name, after the
