@@ -11,25 +11,40 @@
 ;
 ; Setup takes Inno's own parameters: /SILENT or /VERYSILENT with
 ; /SUPPRESSMSGBOXES, /LOG=file (the tool's output is logged there), /DIR=.
-; Under /VERYSILENT it shows no box of its own; /SUPPRESSMSGBOXES answers
-; Inno's. The uninstaller (unins000.exe in the install folder) takes
-; /SILENT, /VERYSILENT (either shows no box), /LOG=file and /FORCE: remove
-; the files even when the registration could not be removed for a reason a
-; later run would meet again (not a running synchronisation).
+; Under /SILENT or /VERYSILENT it shows no box of its own (deployment tools
+; run /SILENT with nobody to answer); /SUPPRESSMSGBOXES answers Inno's. A
+; version older than the one installed is refused (1). The uninstaller
+; (unins000.exe in the install folder) takes /SILENT, /VERYSILENT (either
+; shows no box), /LOG=file and /FORCE: remove the files even when the
+; registration could not be removed for a reason a later run would meet
+; again (not a running synchronisation).
 ; Exit status, Inno's own; it tells no cause of a failure from another: the
 ; log and the box say which.
 ;   setup: 0 done; 1 setup failed to initialize (also a /DIR= that Inno
-;   itself refuses: a drive's root, not a path; and the conduit installed by
-;   the NSIS example or the Windows Installer package); 2 cancelled before the
-;   install; 3 stopped before anything was changed (an earlier install's
-;   file in use) or a fatal error before the install; 4 a fatal error
-;   during the install, rolled back; 5 the install failed and was rolled
+;   itself refuses: a drive's root, not a path; the conduit installed by the
+;   NSIS example or the Windows Installer package; a newer version of it
+;   installed, a downgrade); 2 cancelled before the install; 3 stopped
+;   before anything was changed (an earlier install's file in use) or a
+;   fatal error before the install; 4 a fatal error during the install,
+;   rolled back; 5 the install failed and was rolled
 ;   back (a failed registration: HotSync busy or not installed, or any
 ;   other failure) or was cancelled; 6 ended from Inno's debugger; 7 the
 ;   install folder cannot take the conduit (see FolderFault); 8 preparing
 ;   failed and needs a restart.
 ;   uninstaller: 0 done; 1 nothing was removed (a synchronisation is in
 ;   progress, or the registration could not be removed and no /FORCE).
+; Inno's log calls the script's Abort a cancel (setup) or an exception
+; (uninstaller): the log's last line says why the run stopped.
+;
+; Order: the files, then the registration (tarnset runs while [Registry] is
+; written), then Inno's uninstaller and Add/Remove Programs entry, last.
+; Inno saves those two at its end, so a first install killed before them
+; leaves its files (an uninstaller with an empty log among them) and perhaps
+; the registration, with no entry: the same setup run again into the same
+; folder takes them for an earlier install, registers anew and saves its
+; uninstaller in their place; that uninstaller removes everything. An
+; upgrade killed at any point keeps the earlier install's entry and
+; uninstaller; run again, it puts what it kept aside back first.
 
 #ifndef CONDUIT
   #define CONDUIT "conduit.iss"
@@ -57,6 +72,8 @@ AppId={#APP_ID}
 AppName={#NAME}
 AppVersion={#VERSION}
 AppPublisher={#PUBLISHER}
+; As the NSIS example and the Windows Installer package name it.
+UninstallDisplayName={#NAME} conduit for HotSync
 VersionInfoVersion={#VERSION}
 DefaultDirName={autopf}\{#PRODUCT}
 ; Upgrades stay in the earlier folder (see ShouldSkipPage).
@@ -67,7 +84,8 @@ AppendDefaultDirName=no
 PrivilegesRequired=admin
 ArchitecturesAllowed=x86compatible x64compatible
 Uninstallable=yes
-OutputBaseFilename={#PRODUCT_PLAIN}Setup
+; Not the NSIS example's <name>Setup.exe, which may sit beside it.
+OutputBaseFilename={#PRODUCT_PLAIN}Setup-Inno
 SetupLogging=yes
 ; The HotSync Manager holds the conduit DLL while it synchronises: tarnset
 ; closes it only when no synchronisation runs, and starts it again. Setup's
@@ -79,6 +97,12 @@ CloseApplications=no
 Source: "{#FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
 Source: "{#FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+
+[Dirs]
+; Removed by the uninstaller when empty, even where it was there before this
+; run: a rerun after a killed first install finds it made, and Inno would
+; remove only the folders its own run made.
+Name: "{app}\{#TOOL}"; Flags: uninsalwaysuninstall
 
 [Registry]
 ; The registration happens while setup expands this value's name, after the
@@ -117,6 +141,8 @@ var
   // Which of EarlierFiles this run has kept aside.
   KeptAside: array of Boolean;
   EarlierKept: Boolean;
+  // Why the script stopped the run, for the log's last line.
+  StopReason: String;
 
 function WideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
   MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; var UsedDefault: Integer): Integer;
@@ -142,13 +168,30 @@ begin
       Result := True;
 end;
 
-// Setup's own box, for an interactive or /SILENT setup. /VERYSILENT shows
-// none, /SUPPRESSMSGBOXES or not: nobody sees that run, and a box would
-// hold it. The caller logs the text.
+// Setup's own box, for an interactive setup. A silent one (/SILENT or
+// /VERYSILENT) shows none, /SUPPRESSMSGBOXES or not: deployment tools run
+// /SILENT with nobody to answer, and a box would hold the run. The caller
+// logs the text.
 procedure ShowSetupBox(const Text: String; Kind: TMsgBoxType);
 begin
-  if not ParamGiven('/VERYSILENT') then
+  if not WizardSilent() then
     SuppressibleMsgBox(Text, Kind, MB_OK, IDOK);
+end;
+
+// Inno logs an Abort as a cancel (setup) or a fatal exception
+// (uninstaller): the reason, logged here, is logged again as the log's last
+// line (see LogStopReason).
+procedure StopHere(const Reason: String);
+begin
+  StopReason := Reason;
+  Log(Reason);
+  Abort;
+end;
+
+procedure LogStopReason(const Run: String);
+begin
+  if StopReason <> '' then
+    Log(Run + ' stopped: ' + StopReason);
 end;
 
 // Runs tarnset.exe /s with Arguments in Folder, where it finds CondMgr.dll,
@@ -219,23 +262,52 @@ end;
 
 // One conduit, one installer: the NSIS example and the Windows Installer
 // package install the same conduit into the same keys, and uninstalling
-// either would take the registration this setup made.
-function InitializeSetup(): Boolean;
+// either would take the registration this setup made. Returns why setup
+// refuses, or ''.
+function OtherInstall(): String;
 var
   InstalledBy, Other: String;
 begin
-  Result := True;
+  Result := '';
   if RegKeyExists(HKLM, 'Software\Microsoft\Windows\CurrentVersion\Uninstall\{#PRODUCT_CODE}') then
     Other := 'NSIS setup'
   else if RegQueryStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstalledBy', InstalledBy) and
       (InstalledBy = 'Windows Installer') then
     Other := 'Windows Installer package';
-  if Other = '' then
+  if Other <> '' then
+    Result := '{#PRODUCT_CODE} is already installed by its ' + Other + '. Remove that first, then run setup again.';
+end;
+
+// An older version over a newer one would replace the newer files and keep
+// their registration: refused, as the Windows Installer package refuses it.
+// Returns why, or ''.
+function NewerInstall(): String;
+var
+  Installed: String;
+  InstalledPacked, OwnPacked: Int64;
+begin
+  Result := '';
+  if RegQueryStringValue(HKLM, ExpandConstant('Software\Microsoft\Windows\CurrentVersion\Uninstall\{#APP_ID}_is1'),
+      'DisplayVersion', Installed) and StrToVersion(Installed, InstalledPacked) and
+      StrToVersion('{#VERSION}', OwnPacked) and (ComparePackedVersion(InstalledPacked, OwnPacked) > 0) then
+    Result := 'Version ' + Installed + ' of {#PRODUCT_CODE} is installed, newer than this setup''s {#VERSION}: ' +
+      'nothing was changed. To go back to {#VERSION}, uninstall ' + Installed + ' first.';
+end;
+
+// Refused before anything changes: setup ends 1.
+function InitializeSetup(): Boolean;
+var
+  Refusal: String;
+begin
+  Refusal := OtherInstall();
+  if Refusal = '' then
+    Refusal := NewerInstall();
+  Result := Refusal = '';
+  if Result then
     exit;
-  Log('{#PRODUCT_CODE} is installed by its ' + Other + ': remove that first.');
-  ShowSetupBox('{#PRODUCT_CODE} is already installed by its ' + Other + '. Remove that first, then run setup again.',
-    mbCriticalError);
-  Result := False;
+  StopReason := Refusal;
+  Log(Refusal);
+  ShowSetupBox(Refusal, mbCriticalError);
 end;
 
 // An upgrade stays in the earlier install's folder, whatever /DIR= says:
@@ -281,9 +353,8 @@ var
   Message: String;
 begin
   Message := InUse + ' or its copy ' + ExtractFileName(InUse) + '.previous is in use. Close what uses it, then run setup again.';
-  Log(Message);
   ShowSetupBox(Message, mbCriticalError);
-  Abort;
+  StopHere(Message);
 end;
 
 // The earlier install's files that an upgrade replaces. Rollback removes
@@ -360,10 +431,28 @@ begin
         Log(Files[I] + '.previous could not be deleted; the uninstaller deletes it.');
 end;
 
+// Inno reserves its uninstall log (empty) and copies the uninstaller first,
+// and saves the log last: a first install killed between them leaves both,
+// unusable. Deleted before Inno names this run's uninstaller, which then
+// takes their place instead of sitting beside them as unins001.exe.
+procedure DeleteUnsavedUninstaller();
+var
+  Size: Integer;
+begin
+  if not FileSize(ExpandConstant('{app}\unins000.dat'), Size) or (Size = 0) then
+  begin
+    DeleteFile(ExpandConstant('{app}\unins000.dat'));
+    DeleteFile(ExpandConstant('{app}\unins000.exe'));
+  end;
+end;
+
 procedure CurStepChanged(CurStep: TSetupStep);
 begin
   if CurStep = ssInstall then
-    KeepEarlierAside()
+  begin
+    DeleteUnsavedUninstaller();
+    KeepEarlierAside();
+  end
   else if CurStep = ssPostInstall then
   begin
     Completed := True;
@@ -433,9 +522,8 @@ begin
       Message := Message + ' The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed.'
     else
       Message := Message + ' Part of the registration may be left: run setup again once the cause is removed.';
-  Log(Message);
   ShowSetupBox(Message, mbCriticalError);
-  Abort;
+  StopHere(Message);
 end;
 
 // A failure after the registration (the uninstall information could not be
@@ -478,6 +566,7 @@ begin
   end
   else if Registered then
     RemoveRegistration();
+  LogStopReason('Setup');
 end;
 
 // A box for the user of an interactive uninstall. A silent one shows none,
@@ -493,10 +582,12 @@ begin
     Result := SuppressibleMsgBox(Text, Kind, Buttons, Default);
 end;
 
-// Before any file goes. Once the HotSync Manager is gone there is no
-// registration to remove: the files go all the same. A running
-// synchronisation is waited out by the user. Anything else is the user's
-// call; a silent run stops, unless /FORCE. Abort keeps everything.
+// Before any file goes. With no HotSync installation found (3) there is
+// nothing tarnset can remove: the files go all the same, though a
+// registration stays where the HotSync files were deleted and its settings
+// kept. A running synchronisation is waited out by the user. Anything else
+// is the user's call; a silent run stops, unless /FORCE. StopHere keeps
+// everything.
 procedure CurUninstallStepChanged(CurUninstallStep: TUninstallStep);
 var
   Status: Integer;
@@ -506,22 +597,23 @@ begin
     exit;
   Status := RunTarnset('/u', Output);
   if Status = TARNSET_NO_HOTSYNC then
-    Log('The HotSync Manager is not installed: no registration to remove.')
+    Log('No HotSync installation was found: the files are removed, but a registration may remain if the HotSync settings were kept.')
   else if Status = TARNSET_BUSY then
   begin
     AskUninstallUser(Output + #13#10 + 'A HotSync synchronisation is in progress. Run the uninstaller again when it has finished.',
       mbError, MB_OK, IDOK);
-    Log('Nothing was removed: a synchronisation is in progress.');
-    Abort;
+    StopHere('Nothing was removed: a synchronisation is in progress.');
   end
   else if Status <> 0 then
   begin
     if not ParamGiven('/FORCE') and (AskUninstallUser(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
         IntToStr(Status) + '). Remove {#PRODUCT_CODE}''s files anyway?', mbConfirmation, MB_YESNO or MB_DEFBUTTON2, IDNO) <> IDYES) then
-    begin
-      Log('Nothing was removed: the registration could not be removed.');
-      Abort;
-    end;
+      StopHere('Nothing was removed: the registration could not be removed.');
     Log('The registration could not be removed; the files are removed anyway.');
   end;
+end;
+
+procedure DeinitializeUninstall();
+begin
+  LogStopReason('The uninstall');
 end;

@@ -71,7 +71,8 @@ inno=${inno#ISCC }
 # shellcheck disable=SC2086
 (cd "$folder" && env -u DISPLAY WINEPREFIX="$windows/iscc-wine" WINEARCH=win32 WINEDEBUG=-all \
     wine "$iscc" /Q $inno) >"$out/stdout" 2>&1 || fail "ISCC $inno: $(cat "$out/stdout")"
-[ -f "$folder/examples/Output/${CONDUIT_FILE_NAME}Setup.exe" ] || fail "the guide's Inno command made no ${CONDUIT_FILE_NAME}Setup.exe"
+[ -f "$folder/examples/Output/${CONDUIT_FILE_NAME}Setup-Inno.exe" ] ||
+    fail "the guide's Inno command made no ${CONDUIT_FILE_NAME}Setup-Inno.exe"
 read_version_info "$folder/examples/${CONDUIT_FILE_NAME}Setup.exe"
 expect_version_string ProductName "$CONDUIT_NAME"
 expect_contains "$(msiinfo export "$folder/$CONDUIT_FILE_NAME.msi" Property | tr -d '\r')" \

@@ -60,6 +60,30 @@ setup_log() {
     tr -d '\r' <"$WORK/setup.log" 2>/dev/null | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//' || true
 }
 
+# The log's end, before Inno's "Log closed.": why the script stopped the
+# run, after Inno's own lines, which call its Abort a cancel or an exception.
+expect_stop_reason() { # run reason
+    local expected="$1 stopped: $2"
+    expect_eq "$(setup_log | sed '/^$/d;/^Log closed\.$/d' | tail -n "$(wc -l <<<"$expected")")" "$expected" \
+        "the log's end"
+}
+
+# Waits for a setup that start_setup started, which must show no box: one
+# in Wine's trace fails the case at once, instead of holding the run to its
+# time limit.
+finish_setup_without_box() {
+    while kill -0 "$SETUP_PID" 2>/dev/null; do
+        if grep -aq 'trace:msgbox' "$WORK/setup-trace"; then
+            stop_windows_programs
+            fail "a box held the silent run: $(grep -a -m 1 'trace:msgbox' "$WORK/setup-trace")"
+        fi
+        sleep 0.2
+    done
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
+}
+
 expect_entry() { # version folder, or nothing for none
     local uninstall
     uninstall=$(registry_tree "$UNINSTALL_KEYS")
@@ -151,6 +175,9 @@ case_silent_install_to_the_default_folder() {
     expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 0"$'\n'"$INSTALLED_LINE" \
         "tarnset's run in the log"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the install"
+    # Named in Add/Remove Programs as the NSIS example and the package name it.
+    expect_eq "$(value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" DisplayName)" \
+        "$CONDUIT_NAME conduit for HotSync" "the entry's display name"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
@@ -181,7 +208,7 @@ case_another_example_install_of_the_conduit_is_refused() {
         expect_eq "$STATUS" 0 "the $other's exit status"
         run_installer "$SETUP_EXE"
         expect_eq "$STATUS" "$EXIT_SETUP_FAILED" "setup exit status beside the $other"
-        expect_contains "$(setup_log)" "$CONDUIT_FILE_NAME is installed by its $other: remove that first." \
+        expect_contains "$(setup_log)" "$CONDUIT_FILE_NAME is already installed by its $other. Remove that first" \
             "the reason in the log"
         expect_entry "" "no entry of this setup"
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
@@ -210,6 +237,7 @@ case_install_while_synchronising_fails() {
     expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 2"$'\nError: HotSync in progress!' \
         "tarnset's status and message in the log"
     expect_not_contains "$(setup_log)" "Running $TOOL_EXE /s /u" "no undoing run"
+    expect_stop_reason Setup "Error: HotSync in progress!"$'\n'"A HotSync synchronisation is in progress. Run setup again when it has finished."
     expect_nothing_left_in "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
 }
@@ -289,18 +317,22 @@ case_upgrade_with_the_tool_folder_in_use() {
 
 # An earlier install's file that cannot be kept aside (here a copy left from
 # an earlier upgrade is in use, as a running program's image): the upgrade
-# stops before it changes anything, and the first version stays.
+# stops before it changes anything, and the first version stays. A silent
+# run, /SUPPRESSMSGBOXES or not, shows no box.
 case_upgrade_with_an_earlier_copy_in_use_stops() {
     new_inno_scene
     install_first_version
-    local first=$FIRST copy=$FIRST\\$CONDUIT_DLL.previous
+    local first=$FIRST copy=$FIRST\\$CONDUIT_DLL.previous flags
     start_holder "$copy"
-    run_installer "$NEXT_SETUP_EXE"
+    for flags in /SILENT /VERYSILENT; do
+        start_setup "$INSTALLERS/$NEXT_SETUP_EXE" $flags "/LOG=$(windows_path "$WORK/setup.log")"
+        finish_setup_without_box
+        expect_eq "$STATUS" "$EXIT_STOPPED" "next setup exit status, $flags"
+        expect_contains "$(setup_log)" "$CONDUIT_DLL or its copy $CONDUIT_DLL.previous is in use." "the reason in the log"
+    done
     stop_holder
-    expect_eq "$STATUS" "$EXIT_STOPPED" "next setup exit status"
     rm -f "$(linux_path "$copy")"
     expect_installed_in "$first" "$VERSION"
-    expect_contains "$(setup_log)" "$CONDUIT_DLL or its copy $CONDUIT_DLL.previous is in use." "the reason in the log"
 }
 
 # A failure that lasts (the Conduit Manager refuses every registration): the
@@ -417,6 +449,8 @@ case_uninstall_after_hotsync_is_gone() {
     expect_nothing_left_in "$folder"
     expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
         "tarnset's status and message in the log"
+    # The HotSync settings may outlive its files, and their registration too.
+    expect_contains "$(setup_log)" "a registration may remain if the HotSync settings were kept." "what 3 may leave"
 }
 
 # A running synchronisation stops the uninstall before any file goes; once
@@ -428,7 +462,7 @@ case_uninstall_while_synchronising_stops() {
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_uninstaller "$DEFAULT_FOLDER"
     expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller exit status"
-    expect_contains "$(setup_log)" "Nothing was removed: a synchronisation is in progress." "reason in the log"
+    expect_stop_reason "The uninstall" "Nothing was removed: a synchronisation is in progress."
     sim set "$(windows_path "$HOTSYNC")" idle
     expect_installed_in "$DEFAULT_FOLDER"
     run_uninstaller "$DEFAULT_FOLDER"
@@ -550,15 +584,136 @@ EOF
     [ ! -e "$WORK/Программы" ] || fail "setup made the folder outside the code page"
 }
 
+# A silent setup (/SILENT, as deployment tools run it, or /VERYSILENT)
+# that fails shows no box of the script's, /SUPPRESSMSGBOXES or not: a busy
+# HotSync, a failed registration. (A refused /DIR= is Inno's own box, which
+# /SUPPRESSMSGBOXES answers: see case_silent_install_refuses_a_folder_tarnset_cannot_take.)
+case_silent_failures_show_no_box() {
+    new_inno_scene
+    local folder change undo status reason flags
+    folder=$(windows_path "$WORK/Programs/Conduit")
+    while IFS='|' read -r change undo status reason; do
+        for flags in /SILENT /VERYSILENT; do
+            # shellcheck disable=SC2086
+            sim ${change%% *} "$(windows_path "$HOTSYNC")" ${change#* }
+            start_setup "$INSTALLERS/$SETUP_EXE" $flags "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+            finish_setup_without_box
+            # shellcheck disable=SC2086
+            sim ${undo%% *} "$(windows_path "$HOTSYNC")" ${undo#* }
+            expect_eq "$STATUS" "$status" "setup exit status, $flags, $reason"
+            expect_contains "$(setup_log)" "$reason" "the reason in the log, $flags"
+            expect_nothing_left_in "$folder"
+            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered, $flags"
+        done
+    done <<EOF
+set syncing|set idle|$EXIT_ROLLED_BACK|A HotSync synchronisation is in progress.
+fail CmSetCreatorFile -1008|fail CmSetCreatorFile 0|$EXIT_ROLLED_BACK|could not be registered with the HotSync Manager
+EOF
+}
+
+# A version older than the one installed is refused before anything
+# changes, with its reason in the log and no box in a silent run; the newer
+# install stays whole.
+case_older_version_is_refused() {
+    new_inno_scene
+    local folder flags
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_installer "$NEXT_SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "next setup exit status"
+    mark_earlier_files "$folder"
+    for flags in /SILENT /VERYSILENT; do
+        start_setup "$INSTALLERS/$SETUP_EXE" $flags "/LOG=$(windows_path "$WORK/setup.log")"
+        finish_setup_without_box
+        expect_eq "$STATUS" "$EXIT_SETUP_FAILED" "older setup's exit status, $flags"
+        expect_stop_reason Setup "Version $NEXT_VERSION of $CONDUIT_FILE_NAME is installed, newer than this setup's $VERSION: nothing was changed. To go back to $VERSION, uninstall $NEXT_VERSION first."
+    done
+    expect_earlier_files "$folder"
+    expect_installed_in "$folder" "$NEXT_VERSION"
+}
+
+# Ends every Windows program of the case at once, as a lost power would.
+kill_windows_programs() {
+    pkill -KILL -f -- "$(basename "$WORK")" 2>/dev/null || true
+}
+
+# Starts a setup into FOLDER whose tarnset, once it has registered the
+# conduit, waits for the HotSync Manager to start again: 40 checks, 20 s
+# (the removal of an earlier registration before it waits as long). Returns
+# when the registration is whole: tarnset has asked for the start.
+start_setup_held_after_the_registration() { # setup folder flags...
+    local setup=$1 folder=$2 tries=0 state
+    shift 2
+    sim set "$(windows_path "$HOTSYNC")" start-checks 40
+    rm -f "$WORK/setup.log"
+    start_setup "$INSTALLERS/$setup" "$@" "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+    while true; do
+        # One reading of the state for both: they change as it is read.
+        state=$(cat "$HOTSYNC/hotsync-state.txt")
+        [[ "$state" != *$'\nmanager.pending=start\n'* || "$state" != *$'\nname='"$folder\\$CONDUIT_DLL"$'\n'* ]] || break
+        [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "setup did not register: $(setup_log)"; }
+        sleep 0.1
+    done
+}
+
+# Order: a first install killed once tarnset has registered the conduit,
+# before Inno has saved its uninstall log and entry, leaves its files (the
+# uninstaller without its log among them) and the registration. The same
+# setup run again takes them for an earlier install; its uninstaller then
+# leaves nothing registered and nothing installed.
+case_setup_killed_after_the_registration() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
+    kill_windows_programs
+    wait "$SETUP_PID" || true
+    expect_entry "" "no entry yet"
+    sim set "$(windows_path "$HOTSYNC")" start-checks 1
+    sim set "$(windows_path "$HOTSYNC")" running
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "setup run again"
+    expect_installed_in "$folder"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
+}
+
+# A first install that fails after the registration (a folder takes the
+# name of the uninstall log Inno saves last), whose removal fails too (the
+# Conduit Manager refuses it): a silent run shows no box of the script's
+# for it, nor asks for one that /SUPPRESSMSGBOXES answers (Inno's own box
+# for the uninstall log needs it); the log says what is left.
+case_failed_removal_after_a_late_failure_shows_no_box() {
+    new_inno_scene
+    local folder
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
+    sim fail "$(windows_path "$HOTSYNC")" CmRemoveConduitByCreatorID -1008
+    rm "$(linux_path "$folder")/unins000.dat"
+    mkdir "$(linux_path "$folder")/unins000.dat"
+    sim set "$(windows_path "$HOTSYNC")" running
+    finish_setup_without_box
+    expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
+    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 1" "the failed removal"
+    expect_contains "$(setup_log)" "The registration could not be removed." "what is left, in the log"
+    expect_not_contains "$(setup_log)" "still registered with the HotSync Manager" "no box asked for"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" \
+        "the registration left"
+}
+
 # An interactive setup runs tarnset silently too, and shows its message in
-# its own box, with what to do.
+# its own box, with what to do. An upgrade skips the directory page: Install
+# on the ready page starts it.
 case_interactive_failure_shows_the_reason() {
     new_inno_scene
-    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
+    install_first_version
     sim set "$(windows_path "$HOTSYNC")" syncing
-    start_setup "$INSTALLERS/$SETUP_EXE" /SILENT "/LOG=$(windows_path "$WORK/setup.log")" \
-        "/DIR=$(windows_path "$WORK/Programs/Conduit")"
-    local setup_box
+    start_setup "$INSTALLERS/$NEXT_SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
+    local window setup_box
+    # Setup makes its window before it shows it; only a shown one takes the focus.
+    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^Setup - " || true)
+    [ -n "$window" ] || { stop_windows_programs; fail "setup showed no window"; }
+    xdotool windowfocus --sync "$window" key Return
     setup_box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$BOX_CAPTION" 150 press-ok | tr -d '\r' || true)
     # Setup rolls back and ends without a box of its own: a further box would
     # hold it to its time limit.
@@ -569,8 +724,8 @@ icon: hand
 buttons: OK" "setup's own message"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
     expect_eq "$(grep -c 'trace:msgbox' "$WORK/setup-trace")" 1 "one box"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
-    [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    expect_installed_in "$FIRST" "$VERSION"
 }
 
 # Under a double-byte code page (932) the folder's byte limit, which the
