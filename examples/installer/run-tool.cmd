@@ -6,13 +6,15 @@ rem Tarnvale), and runs it there: that subfolder holds the tool and the
 rem installer's CondMgr.dll and is the tool's working directory. What the tool
 rem says, with the time, the command line and its exit status, goes to the
 rem log: standard error of an installer's action is lost otherwise.
-rem   <tool>.cmd install "<log>"
-rem   <tool>.cmd uninstall "<log>" [force]
+rem   <tool>.cmd install "<log>" [undo]
+rem   <tool>.cmd uninstall "<log>" [force or undo]
 rem Exit status: the tool's, except that an uninstall which finds no HotSync
-rem installation (3) ends with 0: there is nothing to unregister, and the
-rem removal goes on. Any other failure stops the installation, unless the
-rem uninstall is forced (the package's FORCEREMOVAL=1): then it is logged and
-rem the removal goes on.
+rem installation (3) ends with 0: the removal goes on. Any other failure stops
+rem the installation, unless the uninstall is forced (the package's
+rem FORCEREMOVAL=1): then it is logged and the removal goes on. "undo" marks
+rem the run of an undo action in the log: Windows Installer rolls back a
+rem failed installation, and this run reverses what the failed one did.
+rem Each run logs its mode and the install folder.
 rem A log that cannot be written does not keep the tool from running: the
 rem wrapper writes to <tool>.log in TEMP instead, and says so there.
 rem
@@ -28,6 +30,7 @@ setlocal DisableDelayedExpansion
 set "tool=%~n0.exe"
 set "log=%~2"
 set "force=%~3"
+set "undo=%~3"
 rem Whether the log can be written is seen by its existence afterwards:
 rem some cmd.exe versions (Wine's) take "||" from the error level.
 >>"%log%" echo.
@@ -39,6 +42,7 @@ echo usage: %~nx0 install "log" ^| %~nx0 uninstall "log" 1>&2
 exit /b -1
 
 :install
+if "%undo%"=="undo" >>"%log%" echo Rollback of a failed installation: registering the conduit again.
 cd ..
 for /f "delims=" %%F in ('cd') do (
     cd "%~n0"
@@ -57,12 +61,19 @@ rem undo action registers the earlier version again once its files are back).
 exit /b %status%
 
 :uninstall
->>"%log%" echo %date% %time% %tool% /s /u
+if "%undo%"=="undo" >>"%log%" echo Rollback of a failed installation: removing the registration it made.
+cd ..
+for /f "delims=" %%F in ('cd') do (
+    cd "%~n0"
+    >>"%log%" echo %date% %time% removal from "%%F": %tool% /s /u
+)
 "%tool%" /s /u >>"%log%" 2>&1
 set "status=%errorlevel%"
 >>"%log%" echo exit status %status%
+rem 3 also comes when only the HotSync Manager's files are gone: its settings,
+rem and the registration in them, may have been kept.
 if "%status%"=="3" (
-    >>"%log%" echo No HotSync installation: no registration to remove; the removal goes on.
+    >>"%log%" echo No HotSync installation found: nothing was unregistered. A registration may remain if the HotSync settings were kept. The removal goes on.
     exit /b 0
 )
 if not "%status%"=="0" if "%force%"=="force" (

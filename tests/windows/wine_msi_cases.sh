@@ -89,6 +89,10 @@ expect_installed_in() { # Windows folder, version
         [ -f "$folder/$TOOL_SUBFOLDER/$file" ] || fail "$file not kept in $1\\$TOOL_SUBFOLDER"
     done
     expect_installed_products "$2 $(property_form "$1")" "one Add/Remove Programs entry"
+    # As the other example installers write it: without the last backslash.
+    local product
+    product=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$(value_in_tree "$product" "$PRODUCT_KEY" InstallDir)" "$1" "InstallDir"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     # The tool ran in its subfolder: that CondMgr.dll was asked first.
     expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
@@ -102,6 +106,22 @@ expect_removed_from() { # Windows folder
 
 tarnset_log() {
     tr -d '\r' <"$WORK/tarnset.log" 2>/dev/null || true
+}
+
+# The wrapper's log without the time that starts a run's line.
+tarnset_log_untimed() {
+    tarnset_log | sed -E 's/^[0-9][0-9/.-]* +[0-9][0-9:.,]*( [AP]M)? //'
+}
+
+# A copy of the package, in the case's folder, whose installation fails
+# at SEQUENCE when CONDITION holds: an action of the installation itself
+# (deferred) that ends with 1, as a later step that fails would.
+package_failing_at() { # package sequence condition
+    local copy=$WORK/failing-$1
+    cp "$INSTALLERS/$1" "$copy"
+    msibuild "$copy" -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('FailHere', 1058, 'TARGETDIR', '\"[SystemFolder]cmd.exe\" /c exit 1')"
+    msibuild "$copy" -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('FailHere', '$3', $2)"
+    windows_path "$copy"
 }
 
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
@@ -192,7 +212,7 @@ case_removal_after_hotsync_is_gone() {
     rm -r "$HOTSYNC"
     run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_contains "$(tarnset_log)" $'Error: Conduit Manager, unable to access registry!\nexit status 3\nNo HotSync installation' \
+    expect_contains "$(tarnset_log)" $'Error: Conduit Manager, unable to access registry!\nexit status 3\nNo HotSync installation found: nothing was unregistered. A registration may remain if the HotSync settings were kept.' \
         "tarnset's message and status in the log"
 }
 
@@ -346,6 +366,107 @@ case_per_user_install_refused() {
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files installed"
     expect_installed_products "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+}
+
+# An older version over a newer one is refused, with the package's reason,
+# and the newer one stays as it was: the tool does not run.
+case_downgrade_refused() {
+    new_msi_scene
+    run_msiexec "/i $NEXT_PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status of the next version"
+    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_install_failed
+    # (Wine's msiexec does not log a launch condition's message under /qn.)
+    expect_contains "$(msiinfo export "$INSTALLERS/$PACKAGE" LaunchCondition)" \
+        "NOT WIX_DOWNGRADE_DETECTED	A newer version of " "the reason the package gives"
+    expect_installed_in "$DEFAULT_FOLDER" "$NEXT_VERSION"
+    expect_eq "$(grep -c 'CmInstallCreator' "$HOTSYNC/hotsync-journal.log")" 1 "the tool registered once"
+    expect_eq "$(tarnset_log)" "" "the wrapper's log"
+    run_msiexec "/x $NEXT_PACKAGE"
+    expect_removed_from "$DEFAULT_FOLDER"
+}
+
+# A removal that fails once the registration is gone (a later step of it
+# fails) is rolled back: the undo action registers the conduit again, in
+# its folder, before the removal ends.
+case_failed_removal_registers_again() {
+    new_msi_scene
+    local package
+    package=$(package_failing_at "$PACKAGE" 1520 'REMOVE="ALL" AND FAILREMOVAL')
+    run_msiexec "/i $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    run_msiexec "/x $package FAILREMOVAL=1 $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_install_failed
+    expect_contains "$(tarnset_log_untimed)" "removal from \"$DEFAULT_FOLDER\": $TOOL_EXE /s /u
+$UNINSTALLED_LINE
+exit status 0
+
+Rollback of a failed installation: registering the conduit again.
+$TOOL_EXE /s \"$DEFAULT_FOLDER\"
+$INSTALLED_LINE
+exit status 0" "the removal and its undo in the log"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+        "registration back"
+    run_msiexec "/x $package"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# The package's runs of the wrapper (and a case's FailHere) as msiexec's
+# verbose log names them, in order: msiexec names each deferred or undo
+# action once as it schedules it and once as it runs it; the ones after the
+# failing run are the rollback's.
+actions_started() {
+    tr -d '\0\r' <"$WORK/msiexec.log" |
+        sed -nE 's/^Action start [0-9:]+: (Undo[A-Za-z]*|RegisterConduit|UnregisterConduit[A-Za-z]*|FailHere)\.$/\1/p' |
+        tr '\n' ' '
+}
+
+# An undo action's run: in the tool's folder, the wrapper in MODE, "undo".
+expect_undo_action() { # package action mode
+    expect_contains "$(msiinfo export "$INSTALLERS/$1" CustomAction | tr -d '\r')" \
+        "$2	3426	TOOLFOLDER	\"[SystemFolder]cmd.exe\" /c \"" "$2's type and folder"
+    expect_contains "$(msiinfo export "$INSTALLERS/$1" CustomAction | tr -d '\r' | grep "^$2	")" \
+        ".cmd $3 \"[$LOG_PROPERTY]\" undo\"" "$2's mode"
+}
+
+# A failed upgrade (the Conduit Manager refuses the new registration, and
+# the wrapper removes what the tool made of it) is rolled back: the undo
+# action registers the earlier version again once its files are back.
+# Wine's msiexec runs that action after it has removed the files, so the
+# wrapper cannot start: the case checks that msiexec ran it in the rollback,
+# and what it runs.
+case_failed_upgrade_registers_the_earlier_version_again() {
+    new_msi_scene
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_msiexec "/i $NEXT_PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_install_failed
+    expect_contains "$(tarnset_log)" "Undoing the registration: " "the failed registration undone"
+    expect_eq "$(actions_started)" "UndoUpgradeRegistration RegisterConduit RegisterConduit UndoUpgradeRegistration " \
+        "the undo action run in the rollback"
+    expect_undo_action "$NEXT_PACKAGE" UndoUpgradeRegistration install
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    run_msiexec "/x $PACKAGE"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# A first installation that fails after the registration is rolled back:
+# the undo action removes the registration before the files go. (Wine's
+# msiexec removes the files first: the case checks what it ran.)
+case_failed_first_install_unregisters() {
+    new_msi_scene
+    local package
+    package=$(package_failing_at "$PACKAGE" 4020 'NOT Installed')
+    run_msiexec "/i $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_install_failed
+    expect_eq "$(actions_started)" \
+        "UndoRegistration RegisterConduit FailHere RegisterConduit FailHere UndoRegistration " \
+        "the undo action run in the rollback"
+    expect_undo_action "$PACKAGE" UndoRegistration uninstall
+    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
+    expect_installed_products "" "no Add/Remove Programs entry"
 }
 
 run_wine_case "$1"
