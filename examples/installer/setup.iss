@@ -593,6 +593,10 @@ var
   Status: Integer;
   Output: String;
 begin
+  // Inno removes only the folders its own run made: a rerun after a killed
+  // first install found the install folder made. Removed only when empty.
+  if CurUninstallStep = usPostUninstall then
+    RemoveDir(ExpandConstant('{app}'));
   if CurUninstallStep <> usUninstall then
     exit;
   Status := RunTarnset('/u', Output);

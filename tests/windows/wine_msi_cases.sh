@@ -166,6 +166,9 @@ case_install_while_synchronising_fails() {
     expect_installed_products "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
     expect_contains "$(tarnset_log)" $'Error: HotSync in progress!\nexit status 2' "tarnset's message and status in the log"
+    # Nothing was registered: the rollback runs no removal, which could take
+    # another install's registration once the synchronisation has ended.
+    expect_eq "$(actions_started)" "RegisterConduit UndoRegistration RegisterConduit " "no undo run in the rollback"
 }
 
 # A major upgrade: the next version removes the first (and its registration),
@@ -462,7 +465,7 @@ case_failed_first_install_unregisters() {
     run_msiexec "/i $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_install_failed
     expect_eq "$(actions_started)" \
-        "UndoRegistration RegisterConduit FailHere RegisterConduit FailHere UndoRegistration " \
+        "RegisterConduit UndoRegistration FailHere RegisterConduit FailHere UndoRegistration " \
         "the undo action run in the rollback"
     expect_undo_action "$PACKAGE" UndoRegistration uninstall
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
