@@ -10,6 +10,9 @@
 ; relative FILES, OUTFILE or CONDUIT from this script's folder.
 ;
 ; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder.
+; The uninstaller in the install folder, which the Add/Remove Programs entry
+; runs, is a copy of this setup that runs the NSIS uninstaller, waits for it
+; and ends with its exit status (see RunUninstaller).
 ; Every run is logged there (by default <name>Setup.log or
 ; <name>Uninstall.log in the user's TEMP, also when the file given cannot be
 ; written): its time, command line and version, what the tool said with its
@@ -24,11 +27,13 @@
 ;  11 no HotSync installation (setup only: the uninstaller goes on)
 ;  12 the install folder cannot take the conduit (see CheckInstallFolder)
 ;  13 any other failure (the log and the box say which)
+;  14 setup only: a newer version is installed; nothing was changed
 ; 3010 uninstaller only: done once Windows has restarted (files in use)
 Unicode true
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 
 ; What names this conduit, the rest of the script follows from: NAME,
 ; DISPLAY_NAME, PUBLISHER, PRODUCT, CONDUIT_DLL, TOOL, TOOL_FOLDER,
@@ -84,6 +89,7 @@ Unicode true
 !define EXIT_NO_HOTSYNC 11
 !define EXIT_BAD_FOLDER 12
 !define EXIT_FAILED 13
+!define EXIT_DOWNGRADE 14
 !define EXIT_RESTART 3010
 
 Name "${NAME}" "${NAME_DA}"
@@ -122,6 +128,8 @@ Var FailedOutput
 Var SetupLog
 Var FolderFault
 Var EarlierFolder
+Var EarlierVersion
+Var Explanation
 Var EarlierDllKept
 Var GivenFolder
 
@@ -346,7 +354,104 @@ Function ReadGivenFolder
     ${LoopUntil} $2 >= $1
 FunctionEnd
 
+; Sets $R1 to the folder that a _?= at the end of the parameters $R0 names,
+; as the uninstaller reads it (the last one, to the end of the line), and
+; cuts it off $R0; without one, to this program's folder.
+Function ReadUninstallFolder
+    StrCpy $R1 $EXEDIR
+    StrLen $0 $R0
+    ${DoWhile} $0 > 0
+        IntOp $0 $0 - 1
+        StrCpy $1 $R0 3 $0
+        ${If} $1 == "_?="
+            IntOp $1 $0 + 3
+            StrCpy $R1 $R0 "" $1
+            StrCpy $R0 $R0 $0
+            ${ExitDo}
+        ${EndIf}
+    ${Loop}
+FunctionEnd
+
+; cmd.exe, hidden, deletes this program's file once this process has ended
+; (ten tries, two seconds apart), then the install folder if nothing else is
+; left in it. No value is on its command line, where it would read & ^ % !
+; in a folder's name as its own syntax: the file and the folder come in
+; environment variables, expanded late (!name!), which leaves their text as
+; it is. The tries are written out: Wine's cmd, which the tests run, reads
+; no nested block on a command line.
+!define REMOVE_TRY 'del /f /q "!UNINSTALLER!" & (if exist "!UNINSTALLER!" ping -n 3 127.0.0.1) & '
+!define REMOVE_TRIES '${REMOVE_TRY}${REMOVE_TRY}${REMOVE_TRY}${REMOVE_TRY}${REMOVE_TRY}'
+!define REMOVE_LAUNCHER '${REMOVE_TRIES}${REMOVE_TRIES}rmdir "!UNINSTALL_DIR!"'
+Function RemoveLauncher
+    System::Call 'kernel32::SetEnvironmentVariableW(w "UNINSTALL_DIR", w "$R1")'
+    ; A current folder inside the install folder would keep it.
+    SetOutPath "$TEMP"
+    ExecShell "open" "$SYSDIR\cmd.exe" '/d /q /v:on /c ${REMOVE_LAUNCHER}' SW_HIDE
+FunctionEnd
+
+; The entry's commands run "<folder>\${UNINSTALLER}". An NSIS uninstaller
+; started without _?= copies itself to TEMP, starts the copy and ends at
+; once, with 0: whoever waits on it never learns the outcome, and the copy
+; stays in TEMP until a restart. So that file is a copy of this setup: it
+; writes the uninstaller to its plug-ins folder, runs it on the install
+; folder with _?=, waits for it and ends with its exit status. The copy in
+; TEMP is deleted first; after a removal (0 or 3010), this file and the
+; folder go once this process has ended. Never returns.
+Function RunUninstaller
+    ${GetParameters} $R0
+    Call ReadUninstallFolder
+    InitPluginsDir
+    StrCpy $R2 "$PLUGINSDIR\${UNINSTALLER}"
+    ClearErrors
+    WriteUninstaller "$R2"
+    ${IfNot} ${Errors}
+        ; The uninstaller leaves this file to this process.
+        System::Call 'kernel32::SetEnvironmentVariableW(w "UNINSTALLER", w "$EXEPATH")'
+        ClearErrors
+        ExecWait '"$R2" $R0 _?=$R1' $R3
+    ${EndIf}
+    ${If} ${Errors}
+        !insertmacro ChooseLog "${UNINSTALL_LOG}"
+        MessageBox MB_ICONSTOP|MB_OK "The uninstaller could not be run from $PLUGINSDIR." /SD IDOK
+        !insertmacro Stop ${EXIT_FAILED} "$R2 could not be written or started."
+    ${EndIf}
+    ; Its process, like tarnset's, may hold its file for a moment after it
+    ; has ended.
+    StrCpy $R8 0
+    ${DoWhile} ${FileExists} "$R2"
+        Delete "$R2"
+        IntOp $R8 $R8 + 1
+        ${If} $R8 >= 20
+            ${ExitDo}
+        ${EndIf}
+        Sleep 500
+    ${Loop}
+    ${If} $R1 == $EXEDIR
+        ${If} $R3 == 0
+        ${OrIf} $R3 == ${EXIT_RESTART}
+            Call RemoveLauncher
+        ${EndIf}
+    ${EndIf}
+    SetErrorLevel $R3
+    Quit
+FunctionEnd
+
+; An older version does not replace a newer one: setup stops before it
+; changes anything.
+Function RefuseDowngrade
+    ${If} $EarlierVersion != ""
+        ${VersionCompare} "$EarlierVersion" "${VERSION}" $0
+        ${If} $0 == 1
+            MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} $EarlierVersion is installed, which is newer than this setup's ${VERSION}. Setup changes nothing. To install ${VERSION}, remove ${PRODUCT} first." /SD IDOK
+            !insertmacro Stop ${EXIT_DOWNGRADE} "${PRODUCT} $EarlierVersion is installed, newer than ${VERSION}: nothing was changed."
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
 Function .onInit
+    ${If} $EXEFILE == "${UNINSTALLER}"
+        Call RunUninstaller
+    ${EndIf}
     !insertmacro ChooseLog "${SETUP_LOG}"
     !insertmacro RequireAdministrator
     ; One conduit, one installer: the example Windows Installer package and
@@ -364,6 +469,8 @@ Function .onInit
         MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} is already installed by its $0. Remove that first, then run setup again." /SD IDOK
         !insertmacro Stop ${EXIT_FAILED} "${PRODUCT} is installed by its $0: remove that first."
     ${EndIf}
+    ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    Call RefuseDowngrade
     Call ReadGivenFolder
     ReadRegStr $EarlierFolder HKLM "${PRODUCT_KEY}" "InstallDir"
     ${If} $EarlierFolder != ""
@@ -375,69 +482,127 @@ Function .onInit
     ${EndIf}
 FunctionEnd
 
-; One sentence per tarnset exit status, for setup's box.
+; One sentence per tarnset exit status, for setup's box, in $Explanation.
 Function ExplainFailure
     ${If} $FailedStatus == ${TARNSET_BUSY}
-        StrCpy $0 "A HotSync synchronisation is in progress. Run setup again when it has finished."
+        StrCpy $Explanation "A HotSync synchronisation is in progress. Run setup again when it has finished."
     ${ElseIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
-        StrCpy $0 "The HotSync Manager is not installed on this computer. Install it, then run setup again."
+        StrCpy $Explanation "The HotSync Manager is not installed on this computer. Install it, then run setup again."
     ${ElseIf} $FailedStatus == "error"
-        StrCpy $0 "${TOOL} could not be started. Setup stops here."
+        StrCpy $Explanation "${TOOL} could not be started. Setup stops here."
     ${ElseIf} $FailedStatus == "registry"
-        StrCpy $0 "Setup could not write to the registry. Setup stops here."
+        StrCpy $Explanation "Setup could not write to the registry. Setup stops here."
     ${ElseIf} $FailedStatus == "uninstaller"
-        StrCpy $0 "Setup could not write its uninstaller. Setup stops here."
+        StrCpy $Explanation "Setup could not write its uninstaller. Setup stops here."
     ${Else}
-        StrCpy $0 "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
+        StrCpy $Explanation "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
+    ${EndIf}
+FunctionEnd
+
+; Sets $0 to 1 when tarnset ran and may have changed the registration: not
+; when it found the HotSync Manager busy or missing (it says so before it
+; changes anything, or, rarely, once it has removed an earlier
+; registration), nor when it did not run.
+Function RegistrationChanged
+    StrCpy $0 1
+    ${If} $FailedStatus == ${TARNSET_BUSY}
+    ${OrIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
+    ${OrIf} $FailedStatus == "error"
+    ${OrIf} $FailedStatus == "registry"
+    ${OrIf} $FailedStatus == "uninstaller"
+        StrCpy $0 0
+    ${EndIf}
+FunctionEnd
+
+; The earlier install's DLL back in its place, and registered again: its
+; registration names the same folder, and tarnset may have removed it.
+Function PutEarlierBack
+    ClearErrors
+    Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
+    ${If} ${Errors}
+        !insertmacro Log "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
+    ${EndIf}
+    ${If} $FailedStatus == "error"
+    ${OrIf} $FailedStatus == "registry"
+    ${OrIf} $FailedStatus == "uninstaller"
+        Return
+    ${EndIf}
+    !insertmacro RunTarnset '"$INSTDIR"'
+    Call RegistrationChanged
+    ${If} $TarnsetStatus != 0
+    ${AndIf} $0 == 1
+        StrCpy $Explanation "$Explanation The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."
+    ${EndIf}
+FunctionEnd
+
+; The new registration, whatever of it was made, removed; a /u after a busy
+; or missing HotSync Manager could only take another install's.
+Function RemoveNewRegistration
+    Call RegistrationChanged
+    ${If} $0 == 1
+        !insertmacro RunTarnset "/u"
+        ${If} $TarnsetStatus != 0
+            StrCpy $Explanation "$Explanation Part of the registration may be left: run setup again once the cause is removed."
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; What this run wrote for an install of its own is removed; an earlier
+; install's entry gets its version back.
+Function ForgetInstall
+    ${If} $EarlierVersion == ""
+        DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${Else}
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$EarlierVersion"
+    ${EndIf}
+    ${If} $EarlierFolder == ""
+        Delete "$INSTDIR\${UNINSTALLER}"
+        DeleteRegValue HKLM "${PRODUCT_KEY}" "InstallDir"
+        DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
     ${EndIf}
 FunctionEnd
 
 ; A failed install leaves the machine as it found it: an earlier install's
 ; DLL is put back and registered again, else the new registration, whatever
-; of it was made, is removed; then the copied files go. Ends setup.
+; of it was made, is removed; then the copied files go, and what this run
+; wrote to the registry. Ends setup.
 Function FailInstall
     StrCpy $FailedStatus $TarnsetStatus
     StrCpy $FailedOutput $TarnsetOutput
     !insertmacro Log "Undoing the install."
+    Call ExplainFailure
     Delete "$INSTDIR\${CONDUIT_DLL}"
     ${If} $EarlierDllKept == 1
-        ClearErrors
-        Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
-        ${If} ${Errors}
-            !insertmacro Log "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
-        ${EndIf}
-        !insertmacro RunTarnset '"$INSTDIR"'
+        Call PutEarlierBack
     ${Else}
-        ; A busy or missing HotSync Manager is found before anything of this
-        ; install is registered, and a tool that did not start changed
-        ; nothing: a /u could only take another install's registration.
-        ${If} $FailedStatus != ${TARNSET_BUSY}
-        ${AndIf} $FailedStatus != ${TARNSET_NO_HOTSYNC}
-        ${AndIf} $FailedStatus != "error"
-            !insertmacro RunTarnset "/u"
-        ${EndIf}
+        Call RemoveNewRegistration
+    ${EndIf}
+    ; An earlier install's uninstaller runs the tool there.
+    ${If} $EarlierFolder == ""
         !insertmacro RemoveToolFolder
-        RMDir "$INSTDIR"
     ${EndIf}
-    Call ExplainFailure
-    MessageBox MB_ICONSTOP|MB_OK "$FailedOutput$\r$\n$0" /SD IDOK
+    Call ForgetInstall
+    RMDir "$INSTDIR"
+    MessageBox MB_ICONSTOP|MB_OK "$FailedOutput$\r$\n$Explanation" /SD IDOK
     ${If} $FailedStatus == ${TARNSET_BUSY}
-        !insertmacro Stop ${EXIT_BUSY} "$0"
+        !insertmacro Stop ${EXIT_BUSY} "$Explanation"
     ${ElseIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
-        !insertmacro Stop ${EXIT_NO_HOTSYNC} "$0"
+        !insertmacro Stop ${EXIT_NO_HOTSYNC} "$Explanation"
     ${EndIf}
-    !insertmacro Stop ${EXIT_FAILED} "$0"
+    !insertmacro Stop ${EXIT_FAILED} "$Explanation"
 FunctionEnd
 
-; Named without the conduit's name, which NSIS would read as the section's
-; kind when it starts with "un.", "-" or "!".
-Section "Conduit"
-    ; A silent setup's /D= has not been through the directory page.
-    Call CheckInstallFolder
-    ${If} $FolderFault != ""
-        !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $FolderFault"
-    ${EndIf}
-    SetOutPath "$INSTDIR"
+; A failure of setup's own, before tarnset runs: ends setup undone.
+!macro FailBeforeRegistering KIND WHY
+    StrCpy $TarnsetStatus "${KIND}"
+    StrCpy $TarnsetOutput "${WHY}"
+    !insertmacro Log "$TarnsetOutput"
+    Call FailInstall
+!macroend
+
+; Keeps an earlier install's DLL as DLL.previous, to be put back if the
+; install fails.
+Function KeepEarlierDll
     StrCpy $EarlierDllKept 0
     ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
         ClearErrors
@@ -449,10 +614,55 @@ Section "Conduit"
         ${EndIf}
         StrCpy $EarlierDllKept 1
     ${EndIf}
+FunctionEnd
+
+; The install folder's value (a rerun takes it up), the uninstaller (a copy
+; of this setup, see RunUninstaller) and the Add/Remove Programs entry that
+; runs it, written before anything is registered: a setup ended at any later
+; point leaves an install that its uninstaller or a rerun removes.
+Function WriteUninstallInformation
+    ClearErrors
+    WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
+    ${If} ${Errors}
+        !insertmacro FailBeforeRegistering "registry" "The install folder could not be written to the registry."
+    ${EndIf}
+    System::Call 'kernel32::CopyFileW(w "$EXEPATH", w "$INSTDIR\${UNINSTALLER}", i 0) i .r0'
+    ${If} $0 == 0
+        !insertmacro FailBeforeRegistering "uninstaller" "$INSTDIR\${UNINSTALLER} could not be written."
+    ${EndIf}
+    ClearErrors
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${DISPLAY_NAME}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ${If} ${Errors}
+        !insertmacro FailBeforeRegistering "registry" "The Add/Remove Programs entry could not be written to the registry."
+    ${EndIf}
+FunctionEnd
+
+; Named without the conduit's name, which NSIS would read as the section's
+; kind when it starts with "un.", "-" or "!".
+Section "Conduit"
+    ; A silent setup's /D= has not been through the directory page.
+    Call CheckInstallFolder
+    ${If} $FolderFault != ""
+        !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $FolderFault"
+    ${EndIf}
+    SetOutPath "$INSTDIR"
+    Call KeepEarlierDll
+    Call WriteUninstallInformation
+    SetOutPath "$INSTDIR"
     File "${FILES}\${CONDUIT_DLL_PLAIN}"
     SetOutPath "${TOOL_FOLDER}"
     File "${FILES}\${TOOL}"
     File "${FILES}\CondMgr.dll"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
     ; An absolute directory: the registration stores it as typed, and the
     ; HotSync Manager does not run from this installer's folder.
     !insertmacro RunTarnset '"$INSTDIR"'
@@ -464,37 +674,6 @@ Section "Conduit"
     ${If} ${Errors}
         !insertmacro Log "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
     ${EndIf}
-
-    ; No entry may name an uninstaller that is not there.
-    ClearErrors
-    WriteUninstaller "$INSTDIR\${UNINSTALLER}"
-    ${If} ${Errors}
-        StrCpy $TarnsetStatus "uninstaller"
-        StrCpy $TarnsetOutput "$INSTDIR\${UNINSTALLER} could not be written."
-        !insertmacro Log "$TarnsetOutput"
-        Call FailInstall
-    ${EndIf}
-    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-    ClearErrors
-    WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${DISPLAY_NAME}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-    ${If} ${Errors}
-        StrCpy $TarnsetStatus "registry"
-        StrCpy $TarnsetOutput "The install folder and the Add/Remove Programs entry could not be written to the registry."
-        !insertmacro Log "$TarnsetOutput"
-        DeleteRegKey HKLM "${UNINSTALL_KEY}"
-        Delete "$INSTDIR\${UNINSTALLER}"
-        Call FailInstall
-    ${EndIf}
     !insertmacro Log "exit status 0"
 SectionEnd
 
@@ -503,8 +682,8 @@ Function un.onInit
     !insertmacro RequireAdministrator
 FunctionEnd
 
-; Once the HotSync Manager is gone there is no registration left to remove:
-; the files go all the same. A running synchronisation is waited out by the
+; Once the HotSync Manager is gone, no registration can be removed: the
+; files go all the same, and the log says what may remain. A running synchronisation is waited out by the
 ; user. Anything else is the user's call; a silent run stops, unless /FORCE.
 ; A file still in use is removed at the next restart, and so is the folder;
 ; the run ends with 3010 then.
@@ -520,7 +699,9 @@ Section "Uninstall"
     ${EndIf}
     !insertmacro RunTarnset "/u"
     ${If} $TarnsetStatus == ${TARNSET_NO_HOTSYNC}
-        !insertmacro Log "The HotSync Manager is not installed: no registration to remove."
+        ; Its libraries are gone; its settings, which hold the registration,
+        ; may not be.
+        !insertmacro Log "The HotSync Manager is not installed: no registration was removed. If the HotSync settings were kept, a registration of ${PRODUCT} may remain."
     ${ElseIf} $TarnsetStatus == ${TARNSET_BUSY}
         MessageBox MB_ICONEXCLAMATION|MB_OK "$TarnsetOutput$\r$\nA HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
         !insertmacro Stop ${EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
@@ -538,9 +719,10 @@ Section "Uninstall"
     Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}"
     Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
     !insertmacro RemoveToolFolder
-    ; Run in place (_?= without a copy), the uninstaller stays, and so does
-    ; the folder: nothing to leave to a restart.
-    ${If} "$EXEDIR" != "$INSTDIR"
+    ; Setup's copy there, which runs this uninstaller and waits for it,
+    ; removes itself once it has ended (RunUninstaller).
+    ReadEnvStr $0 UNINSTALLER
+    ${If} $0 != "$INSTDIR\${UNINSTALLER}"
         Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
     ${EndIf}
     ; Only a folder whose files wait for the restart waits for it too: one

@@ -95,6 +95,21 @@ regex_of() { # text
     sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1"
 }
 
+# The first shown window whose name matches the extended regular
+# expression, waiting up to `seconds` for one; empty when none came. xdotool
+# asks for each window's attributes as it searches, and Xlib ends it at the
+# first error: a window that went away meanwhile (a starting Wine program
+# makes and drops windows of its own) ends that search, which is then made
+# again.
+visible_window() { # regex seconds
+    local window="" deadline=$((SECONDS + $2))
+    until [ -n "$window" ] || [ "$SECONDS" -ge "$deadline" ]; do
+        window=$(timeout 10 xdotool search --onlyvisible --limit 1 --name "$1" 2>/dev/null || true)
+        [ -n "$window" ] || sleep 0.2
+    done
+    echo "$window"
+}
+
 # Waits for the tool's box, checks it as it stands on the screen and
 # dismisses it as a user would; fails the case if it does not appear.
 # `process` is killed then, so that nothing waits on a box that never came.
@@ -106,7 +121,7 @@ check_and_dismiss_box() { # message process
         fail "no box captioned $CAPTION appeared"
     fi
     # Only a mapped window can take the focus: X refuses it to one not yet shown.
-    window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$CAPTION")\$" || true)
+    window=$(visible_window "^$(regex_of "$CAPTION")\$" 60)
     [ -n "$window" ] || fail "the box has no X window"
     # One case photographs its box for the README, afresh on every run.
     if [ "${PHOTOGRAPH_BOX:-}" = yes ]; then

@@ -11,6 +11,8 @@ source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
 
 SETUP_EXE=$INSTALLERS/conduit-setup.exe
+# The same setup one patch version later.
+NEXT_SETUP_EXE=$INSTALLERS/conduit-setup-next.exe
 SETUP_CAPTION="$CONDUIT_NAME Setup"
 PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -21,13 +23,25 @@ UNINSTALLER="Uninstall $CONDUIT_FILE_NAME.exe"
 TOOL_SUBFOLDER=$CONDUIT_TOOL
 # Setup's and the uninstaller's exit statuses by cause.
 EXIT_BUSY=10
+EXIT_NO_HOTSYNC=11
 EXIT_BAD_FOLDER=12
 EXIT_FAILED=13
+EXIT_DOWNGRADE=14
 EXIT_RESTART=3010
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
 
 run_installer() { # arguments
     run_setup "$INSTALLERS" "$(basename "$SETUP_EXE") $1"
+}
+
+run_next_installer() { # arguments
+    run_setup "$INSTALLERS" "$(basename "$NEXT_SETUP_EXE") $1"
+}
+
+# A value of the entry.
+entry_value() { # name
+    value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" "$1"
 }
 
 forget_tarnvale() {
@@ -86,26 +100,34 @@ expect_installed_in() { # Windows folder
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 
-# As the README tells deployment tools: a copy of the uninstaller, run from
-# outside the install folder with _?=, waits for its work and gives its own
-# exit status; then the copy is deleted.
-run_uninstaller() { # Windows folder [options before _?=, each ending in a space]
-    mkdir -p "$WORK/uninstall"
-    cp "$(linux_path "$1")/$UNINSTALLER" "$WORK/uninstall/"
-    run_setup "$WORK" "\"$(windows_path "$WORK/uninstall/$UNINSTALLER")\" /S ${2:-}_?=$1"
-    rm -r "$WORK/uninstall"
+# The entry's quiet uninstall command as a deployment tool runs it, waiting
+# for its exit status, with OPTIONS after its /S.
+run_uninstaller() { # Windows folder [options]
+    run_setup "$WORK" "\"$1\\$UNINSTALLER\" /S ${2:-}"
 }
 
-# Run in place with _?=, the uninstaller cannot remove itself and its folder.
-run_uninstaller_in_place() { # Windows folder [options before _?=, each ending in a space]
-    run_setup "$(linux_path "$1")" "\"$UNINSTALLER\" /S ${2:-}_?=$1"
+# The entry's quiet uninstall command, exactly as the registry has it.
+quiet_uninstall_command() {
+    local command
+    command=$(entry_value QuietUninstallString)
+    [ -n "$command" ] || fail "no quiet uninstall command in $UNINSTALL_KEY"
+    echo "$command"
+}
+
+# The uninstaller's own file, and then its folder, go a moment after it has
+# ended: waits for that, as long as the uninstaller gives it.
+await_removal() { # Windows folder
+    local folder tries=0
+    folder=$(linux_path "$1")
+    while [ -e "$folder/$UNINSTALLER" ] || [ -e "$folder" ]; do
+        [ $((tries += 1)) -le 300 ] || fail "left behind in $1: $(ls -AR "$folder")"
+        sleep 0.2
+    done
 }
 
 expect_uninstalled_from() { # Windows folder
     expect_eq "$STATUS" 0 "uninstaller exit status"
-    local folder
-    folder=$(linux_path "$1")
-    [ ! -e "$folder" ] || fail "left behind in $1: $(ls -AR "$folder")"
+    await_removal "$1"
     expect_installed_folders "" "Add/Remove Programs entry removed"
     expect_install_folder_key "" "install folder key removed"
 }
@@ -137,17 +159,18 @@ case_silent_install_to_the_default_folder() {
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
 }
 
-# An upgrade: the second setup stays in the first one's folder, whatever
-# folder it is given, and replaces the install there.
+# An upgrade: the next version's setup stays in the first one's folder,
+# whatever folder it is given, and replaces the install there.
 case_second_install_replaces_the_first() {
     new_installer_scene
     local first
     first=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$first"
     expect_eq "$STATUS" 0 "first installer exit status"
-    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/Elsewhere")"
+    run_next_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/Elsewhere")"
     expect_eq "$STATUS" 0 "second installer exit status"
     expect_installed_in "$first"
+    expect_eq "$(entry_value DisplayVersion)" "$NEXT_VERSION" "the version in the entry"
     expect_contains "$(setup_log)" "Upgrading the install in $first." "upgrade in the log"
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
     [ ! -e "$WORK/Elsewhere" ] || fail "the second install made the folder it was given"
@@ -165,8 +188,12 @@ case_uninstall_after_hotsync_is_gone() {
     rm -r "$HOTSYNC"
     run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
     expect_uninstalled_from "$folder"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
+    local log
+    log=$(setup_log)
+    expect_contains "$log" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
         "tarnset's status and message in the log"
+    expect_contains "$log" "If the HotSync settings were kept, a registration of $CONDUIT_FILE_NAME may remain." \
+        "what may remain, in the log"
 }
 
 case_silent_failure_keeps_the_reason() {
@@ -205,21 +232,33 @@ case_folder_with_every_character() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-# tarnset made part of the registration, then failed: setup removes it again
-# (no earlier install to register again) and says both runs in the log.
-case_failed_install_undoes_the_registration() {
-    new_installer_scene
-    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
-    expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
-    local log
-    log=$(setup_log)
-    expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 1"$'\n' "the failed run in the log"
-    expect_contains "$log" "$TOOL_EXE /s /u: exit status 0"$'\n' "the undoing run in the log"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
-    [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind"
+# A failed install leaves nothing of itself: no folder, no Add/Remove
+# Programs entry, no folder value, no registration; its log has each run of
+# the tool (";" between runs). Without a HotSync install setup ends with 11
+# and runs nothing more; after a registration made in part it removes that
+# again (no earlier install to register again).
+case_failed_install_leaves_nothing() {
+    local cause status runs folder
+    while IFS='|' read -r cause status runs; do
+        new_installer_scene
+        case "$cause" in
+        "no HotSync") rm -r "$HOTSYNC" ;;
+        *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
+        esac
+        folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+        run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
+        expect_eq "$STATUS" "$status" "installer exit status, $cause"
+        runs=${runs//;/$'\n'}
+        expect_eq "$(setup_log | grep -F "$TOOL_EXE /s")" "${runs//FOLDER/"$folder"}" "the tool's runs in the log, $cause"
+        [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind, $cause: $(ls -AR "$(linux_path "$folder")")"
+        expect_installed_folders "" "no Add/Remove Programs entry, $cause"
+        expect_install_folder_key "" "no install folder key, $cause"
+        [ ! -e "$HOTSYNC" ] || expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left, $cause"
+        end_scene
+    done <<EOF
+no HotSync|$EXIT_NO_HOTSYNC|$TOOL_EXE /s "FOLDER": exit status 3
+registration refused|$EXIT_FAILED|$TOOL_EXE /s "FOLDER": exit status 1;$TOOL_EXE /s /u: exit status 0
+EOF
 }
 
 # The longest folder setup takes: every file it writes there (the earlier
@@ -278,7 +317,7 @@ case_interactive_failure_shows_the_reason() {
     start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/Conduit")"
     local window
     # Setup makes its window before it shows it; only a shown one takes the focus.
-    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$SETUP_CAPTION")" || true)
+    window=$(visible_window "^$(regex_of "$SETUP_CAPTION")" 120)
     [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
     # The directory page: Install is its default button.
     xdotool windowfocus --sync "$window" key Return
@@ -311,21 +350,136 @@ case_silent_install_refuses_a_drive_root_or_a_relative_folder() {
     done
 }
 
-# A deployment tool's retry: once nothing is left, an uninstall succeeds and
-# changes nothing.
+# A deployment tool's retry, with the uninstaller still there (its removal
+# after the first run could not be made): once nothing else is left, an
+# uninstall succeeds, changes nothing, and the uninstaller and its folder go.
 case_second_uninstall_changes_nothing() {
     new_installer_scene
     local folder
     folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
-    run_uninstaller_in_place "$folder"
-    expect_eq "$STATUS" 0 "first uninstaller exit status"
-    run_uninstaller_in_place "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
-    expect_eq "$STATUS" 0 "second uninstaller exit status"
-    [ ! -e "$(linux_path "$folder")/$TOOL_SUBFOLDER" ] || fail "the second uninstall made the tool's folder"
+    cp "$(linux_path "$folder")/$UNINSTALLER" "$WORK/"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+    mkdir "$(linux_path "$folder")"
+    cp "$WORK/$UNINSTALLER" "$(linux_path "$folder")/"
+    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
+    expect_uninstalled_from "$folder"
     expect_contains "$(setup_log)" "Nothing of $CONDUIT_FILE_NAME is left in $folder" "the second run in the log"
-    expect_installed_folders "" "no Add/Remove Programs entry"
+    expect_not_contains "$(setup_log)" "$TOOL_EXE /s" "no run of the tool"
+}
+
+# The entry's quiet uninstall command, run exactly as the registry has it,
+# as a deployment tool runs it and waits for it, in the default folder (the
+# second conduit's has & ^ % in its name). During a synchronisation it ends
+# with 10 and removes nothing; once that has ended, with 0, and it leaves
+# nothing: no folder, no copy of the uninstaller in TEMP. A value in the
+# product's key that setup did not write stays.
+case_quiet_uninstall_command_gives_the_outcome() {
+    new_installer_scene
+    run_installer "/S"
+    expect_eq "$STATUS" 0 "installer exit status"
+    local command temp before
+    command=$(quiet_uninstall_command)
+    registry add "$PRODUCT_KEY" /v Settings /d kept /f >/dev/null
+    temp=$(temp_folder)
+    before=$(find "$temp" -mindepth 1 | sort)
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$WORK" "$command"
+    expect_eq "$STATUS" "$EXIT_BUSY" "exit status during a synchronisation"
+    expect_installed_in "$DEFAULT_FOLDER"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$WORK" "$command"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    expect_eq "$(value_in_tree "$(registry_tree "$PRODUCT_KEY")" "$PRODUCT_KEY" Settings)" kept \
+        "a value setup did not write"
+    expect_eq "$(comm -13 <(echo "$before") <(find "$temp" -mindepth 1 | sort) | grep -vxF "$temp/$CONDUIT_UNINSTALL_LOG")" \
+        "" "left in TEMP"
+}
+
+# A setup ended right after the registration (killed, or the power lost)
+# leaves an install that its uninstaller removes whole. The simulated HotSync
+# Manager does not start again, so tarnset waits for it once it has
+# registered the conduit: setup and the tool are ended then.
+case_setup_ended_after_registering_leaves_it_removable() {
+    new_installer_scene
+    local folder tries=0
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    sim set "$(windows_path "$HOTSYNC")" start-checks never
+    (run_installer "/S /D=$folder") &
+    until grep -qx 'manager.pending=start' "$HOTSYNC/hotsync-state.txt" &&
+        [ -n "$(registration_of "$CONDUIT_CREATOR_ID")" ]; do
+        [ $((tries += 1)) -le 600 ] || fail "setup did not register the conduit"
+        sleep 0.2
+    done
+    stop_windows_programs
+    wait || true
+    sim set "$(windows_path "$HOTSYNC")" start-checks 1
+    run_setup "$WORK" "$(quiet_uninstall_command)"
+    expect_uninstalled_from "$folder"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# A failed upgrade puts the earlier install back: its DLL, its version in
+# the entry, and its registration, made again where tarnset may have removed
+# it. When that fails too, the log (and a box) says that the earlier
+# registration may be missing.
+case_failed_upgrade_puts_the_earlier_install_back() {
+    local cause status missing folder dll log
+    while IFS='|' read -r cause status missing; do
+        new_installer_scene
+        folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+        run_installer "/S /D=$folder"
+        expect_eq "$STATUS" 0 "first installer exit status, $cause"
+        dll=$(linux_path "$folder")/$CONDUIT_DLL
+        echo earlier >"$dll"
+        case "$cause" in
+        busy) sim set "$(windows_path "$HOTSYNC")" syncing ;;
+        *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
+        esac
+        run_next_installer "/S /LOG=$(windows_path "$WORK/setup.log")"
+        expect_eq "$STATUS" "$status" "upgrade exit status, $cause"
+        expect_eq "$(cat "$dll" 2>/dev/null || true)" earlier "the earlier DLL in its place, $cause"
+        [ ! -e "$dll.previous" ] || fail "the earlier DLL's copy left, $cause"
+        expect_eq "$(entry_value DisplayVersion)" "$VERSION" "the earlier version in the entry, $cause"
+        log=$(setup_log)
+        if [ "$missing" = yes ]; then
+            expect_contains "$log" " The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."$'\n'"exit status $status" \
+                "what may be missing, in the log, $cause"
+        else
+            expect_not_contains "$log" "may be missing" "nothing missing in the log, $cause"
+            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" \
+                "the earlier registration, $cause"
+        fi
+        end_scene
+    done <<EOF
+busy|$EXIT_BUSY|no
+registration refused|$EXIT_FAILED|yes
+EOF
+}
+
+# An older version does not replace a newer one: setup says so, in its box
+# and its log, ends with 14 and changes nothing.
+case_older_version_is_refused() {
+    new_installer_scene
+    local folder box
+    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    run_next_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "newer installer exit status"
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
+    box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$SETUP_CAPTION" 150 press-ok | tr -d '\r' || true)
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_eq "$box" "text: $CONDUIT_FILE_NAME $NEXT_VERSION is installed, which is newer than this setup's $VERSION. Setup changes nothing. To install $VERSION, remove $CONDUIT_FILE_NAME first.
+icon: hand
+buttons: OK" "setup's message"
+    expect_eq "$STATUS" "$EXIT_DOWNGRADE" "installer exit status"
+    expect_eq "$(setup_log | tail -n 2)" "$CONDUIT_FILE_NAME $NEXT_VERSION is installed, newer than $VERSION: nothing was changed.
+exit status $EXIT_DOWNGRADE" "the reason and the status, last in the log"
+    expect_installed_in "$folder"
+    expect_eq "$(entry_value DisplayVersion)" "$NEXT_VERSION" "the newer version in the entry"
 }
 
 # The user's TEMP in the session's prefix.
@@ -414,7 +568,7 @@ case_interactive_upgrade_asks_first() {
     : >"$WORK/setup.log"
     start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
     local window
-    window=$(timeout 120 xdotool search --sync --onlyvisible --limit 1 --name "^$(regex_of "$SETUP_CAPTION")" || true)
+    window=$(visible_window "^$(regex_of "$SETUP_CAPTION")" 120)
     [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "setup showed no window"; }
     # Time enough for a setup that went on by itself to have run the tool.
     sleep 5
