@@ -52,7 +52,7 @@ msibuild "$output" -q "UPDATE CustomAction SET Type = 3106 WHERE Action = 'Regis
 msibuild "$output" -q "UPDATE CustomAction SET Type = 3170 WHERE Action = 'UnregisterConduitForced'"
 # The undo actions: the same, run only in a rollback (0x100), their status
 # ignored: 3426.
-msibuild "$output" -q "UPDATE CustomAction SET Type = 3426 WHERE Action = 'UndoUnregistration' OR Action = 'UndoUpgradeRegistration' OR Action = 'UndoRegistration'"
+msibuild "$output" -q "UPDATE CustomAction SET Type = 3426 WHERE Action = 'UndoUnregistration' OR Action = 'UndoUpgradeRegistration'"
 # The action that drops InstallDir's last backslash becomes inline JScript
 # (type 37), its text in Target, immediate, its status checked.
 msibuild "$output" -q "UPDATE CustomAction SET Type = 37, Source = '' WHERE Action = 'SetInstallDirValue'"
@@ -64,7 +64,7 @@ msibuild "$output" -q "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_D
 msibuild "$output" -q "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
 actions=$(msiinfo export "$output" CustomAction |
     awk -F '\t' '$3 == "TOOLFOLDER" { print $1 "=" $2 }' | sort | tr '\n' ' ')
-expected="RegisterConduit=3106 UndoRegistration=3426 UndoUnregistration=3426 UndoUpgradeRegistration=3426"
+expected="RegisterConduit=3106 UndoUnregistration=3426 UndoUpgradeRegistration=3426"
 expected="$expected UnregisterConduit=3106 UnregisterConduitForced=3170 "
 script=$(msiinfo export "$output" CustomAction | awk -F '\t' '$1 == "SetInstallDirValue" { print $2 "," $3 }')
 if [ "$actions" != "$expected" ] || [ "$script" != "37," ]; then

@@ -168,7 +168,7 @@ case_install_while_synchronising_fails() {
     expect_contains "$(tarnset_log)" $'Error: HotSync in progress!\nexit status 2' "tarnset's message and status in the log"
     # Nothing was registered: the rollback runs no removal, which could take
     # another install's registration once the synchronisation has ended.
-    expect_eq "$(actions_started)" "RegisterConduit UndoRegistration RegisterConduit " "no undo run in the rollback"
+    expect_not_contains "$(actions_started)" "Undo" "no undo run in the rollback"
 }
 
 # A major upgrade: the next version removes the first (and its registration),
@@ -453,23 +453,6 @@ case_failed_upgrade_registers_the_earlier_version_again() {
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_msiexec "/x $PACKAGE"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-}
-
-# A first installation that fails after the registration is rolled back:
-# the undo action removes the registration before the files go. (Wine's
-# msiexec removes the files first: the case checks what it ran.)
-case_failed_first_install_unregisters() {
-    new_msi_scene
-    local package
-    package=$(package_failing_at "$PACKAGE" 4020 'NOT Installed')
-    run_msiexec "/i $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_install_failed
-    expect_eq "$(actions_started)" \
-        "RegisterConduit UndoRegistration FailHere RegisterConduit FailHere UndoRegistration " \
-        "the undo action run in the rollback"
-    expect_undo_action "$PACKAGE" UndoRegistration uninstall
-    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
-    expect_installed_products "" "no Add/Remove Programs entry"
 }
 
 run_wine_case "$1"
