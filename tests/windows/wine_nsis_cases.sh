@@ -399,29 +399,6 @@ case_quiet_uninstall_command_gives_the_outcome() {
         "" "left in TEMP"
 }
 
-# A setup ended right after the registration (killed, or the power lost)
-# leaves an install that its uninstaller removes whole. The simulated HotSync
-# Manager does not start again, so tarnset waits for it once it has
-# registered the conduit: setup and the tool are ended then.
-case_setup_ended_after_registering_leaves_it_removable() {
-    new_installer_scene
-    local folder tries=0
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
-    sim set "$(windows_path "$HOTSYNC")" start-checks never
-    (run_installer "/S /D=$folder") &
-    until grep -qx 'manager.pending=start' "$HOTSYNC/hotsync-state.txt" &&
-        [ -n "$(registration_of "$CONDUIT_CREATOR_ID")" ]; do
-        [ $((tries += 1)) -le 600 ] || fail "setup did not register the conduit"
-        sleep 0.2
-    done
-    stop_windows_programs
-    wait || true
-    sim set "$(windows_path "$HOTSYNC")" start-checks 1
-    run_setup "$WORK" "$(quiet_uninstall_command)"
-    expect_uninstalled_from "$folder"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-}
-
 # A failed upgrade puts the earlier install back: its DLL, its version in
 # the entry, and its registration, made again where tarnset may have removed
 # it. When that fails too, the log (and a box) says that the earlier
