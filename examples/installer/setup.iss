@@ -98,12 +98,6 @@ Source: "{#FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
 Source: "{#FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 Source: "{#FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
 
-[Dirs]
-; Removed by the uninstaller when empty, even where it was there before this
-; run: a rerun after a killed first install finds it made, and Inno would
-; remove only the folders its own run made.
-Name: "{app}\{#TOOL}"; Flags: uninsalwaysuninstall
-
 [Registry]
 ; The registration happens while setup expands this value's name, after the
 ; files are in place: Abort there makes setup roll back (remove the files
@@ -594,9 +588,13 @@ var
   Output: String;
 begin
   // Inno removes only the folders its own run made: a rerun after a killed
-  // first install found the install folder made. Removed only when empty.
+  // first install found the tool's folder and the install folder made.
+  // Removed only when empty.
   if CurUninstallStep = usPostUninstall then
+  begin
+    RemoveDir(ExpandConstant('{app}\{#TOOL}'));
     RemoveDir(ExpandConstant('{app}'));
+  end;
   if CurUninstallStep <> usUninstall then
     exit;
   Status := RunTarnset('/u', Output);

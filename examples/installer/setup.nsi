@@ -499,17 +499,26 @@ Function ExplainFailure
     ${EndIf}
 FunctionEnd
 
+; Sets $0 to 1 when the failure was setup's own, or tarnset did not start:
+; tarnset never ran.
+Function TarnsetNeverRan
+    StrCpy $0 0
+    ${If} $FailedStatus == "error"
+    ${OrIf} $FailedStatus == "registry"
+    ${OrIf} $FailedStatus == "uninstaller"
+        StrCpy $0 1
+    ${EndIf}
+FunctionEnd
+
 ; Sets $0 to 1 when tarnset ran and may have changed the registration: not
 ; when it found the HotSync Manager busy or missing (it says so before it
 ; changes anything, or, rarely, once it has removed an earlier
 ; registration), nor when it did not run.
 Function RegistrationChanged
-    StrCpy $0 1
+    Call TarnsetNeverRan
+    IntOp $0 1 - $0
     ${If} $FailedStatus == ${TARNSET_BUSY}
     ${OrIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
-    ${OrIf} $FailedStatus == "error"
-    ${OrIf} $FailedStatus == "registry"
-    ${OrIf} $FailedStatus == "uninstaller"
         StrCpy $0 0
     ${EndIf}
 FunctionEnd
@@ -522,9 +531,8 @@ Function PutEarlierBack
     ${If} ${Errors}
         !insertmacro Log "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
     ${EndIf}
-    ${If} $FailedStatus == "error"
-    ${OrIf} $FailedStatus == "registry"
-    ${OrIf} $FailedStatus == "uninstaller"
+    Call TarnsetNeverRan
+    ${If} $0 == 1
         Return
     ${EndIf}
     !insertmacro RunTarnset '"$INSTDIR"'
@@ -683,8 +691,8 @@ Function un.onInit
 FunctionEnd
 
 ; Once the HotSync Manager is gone, no registration can be removed: the
-; files go all the same, and the log says what may remain. A running synchronisation is waited out by the
-; user. Anything else is the user's call; a silent run stops, unless /FORCE.
+; files go all the same, and the log says what may remain. A running
+; synchronisation is waited out by the user. Anything else is the user's call; a silent run stops, unless /FORCE.
 ; A file still in use is removed at the next restart, and so is the folder;
 ; the run ends with 3010 then.
 Section "Uninstall"

@@ -297,6 +297,35 @@ folder_of_code_page_bytes() { # parent bytes
     echo "$folder"
 }
 
+# Runs setup `program` with `arguments` and, last, `switch` joined to a
+# folder of `bytes` bytes in the code page under the case's folder; sets
+# FOLDER, FIRST (its first part there) and STATUS. Started directly, not
+# through a batch file: cmd would have to read the kanji.
+run_setup_in_code_page_folder() { # bytes switch program arguments...
+    local bytes=$1 switch=$2
+    shift 2
+    FOLDER=$(folder_of_code_page_bytes "$(windows_path "$WORK")" "$bytes")
+    FIRST=${FOLDER#"$(windows_path "$WORK")\\"}
+    FIRST=${FIRST%%\\*}
+    start_setup "$@" "$switch$FOLDER"
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+}
+
+# What an install in a code-page folder (run_setup_in_code_page_folder)
+# leaves: its name unchanged in the registration, the uninstaller in it.
+expect_installed_in_code_page_folder() {
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p' | from_code_page)" \
+        "$FOLDER\\$CONDUIT_DLL" "registered name"
+    [ -f "$(linux_path "$FOLDER")/$UNINSTALLER" ] || fail "no uninstaller in $FOLDER"
+}
+
+# What a refused one leaves: nothing made, nothing registered.
+expect_nothing_made_in_code_page_folder() {
+    [ ! -e "$WORK/$FIRST" ] || fail "setup made a folder of $FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+}
+
 # Runs PROGRAM, a copy of box_probe.exe made there, waiting for a box that
 # never comes, in FOLDER (its working directory; the case's by default), so
 # that it holds its image, and the folder, in use until stop_holder or the

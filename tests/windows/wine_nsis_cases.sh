@@ -605,30 +605,23 @@ EOF
 # made. Wine hands the kanji of the arguments over unchanged.
 case_longest_folder_in_a_double_byte_code_page() {
     use_double_byte_code_page
-    local longest bytes folder first uninstall
+    local longest bytes uninstall
     longest=$(longest_install_folder "\\$CONDUIT_DLL.previous" "\\$UNINSTALLER" "\\$TOOL_SUBFOLDER\\$TOOL_EXE" \
         "\\$TOOL_SUBFOLDER\\CondMgr.dll")
     for bytes in $longest $((longest + 1)); do
         new_installer_scene
-        folder=$(folder_of_code_page_bytes "$(windows_path "$WORK")" "$bytes")
-        first=${folder#"$(windows_path "$WORK")\\"}
-        start_setup "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")" "/D=$folder"
-        STATUS=0
-        wait "$SETUP_PID" || STATUS=$?
+        run_setup_in_code_page_folder "$bytes" /D= "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
         if [ "$bytes" -eq "$longest" ]; then
             expect_eq "$STATUS" 0 "installer exit status, $bytes bytes"
-            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p' | from_code_page)" \
-                "$folder\\$CONDUIT_DLL" "registered name"
-            [ -f "$(linux_path "$folder")/$UNINSTALLER" ] || fail "no uninstaller in $folder"
+            expect_installed_in_code_page_folder
             uninstall=$(registry_tree "$UNINSTALL_KEYS" | from_code_page)
-            expect_eq "$(installed_folders "$uninstall")" "$folder" "Add/Remove Programs entry"
+            expect_eq "$(installed_folders "$uninstall")" "$FOLDER" "Add/Remove Programs entry"
         else
             expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "installer exit status, $bytes bytes"
             expect_contains "$(setup_log)" \
                 "Choose a folder of at most $longest bytes in the system's code page (this one has $bytes)." \
                 "reason in the log"
-            [ ! -e "$WORK/${first%%\\*}" ] || fail "setup made a folder of $folder"
-            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+            expect_nothing_made_in_code_page_folder
             expect_installed_folders "" "no Add/Remove Programs entry"
         fi
         end_scene
