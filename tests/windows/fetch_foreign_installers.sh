@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Fetches the installer scripts nobody here wrote, which the foreign
+# installer cases take the modules into, from Debian's archive, into DEST:
+#   nsis/example2.nsi, nsis/Basic.nsi        (binary package nsis-doc)
+#   wixl/SampleMachine.wxs                   (source package msitools 0.101)
+#   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
+# Usage: fetch_foreign_installers.sh DEST
+# A source package comes through a private apt list with a deb-src line, in
+# a folder of DEST's own: the machine's sources and lists stay as they were.
+# Nothing fetched is kept in the repository. A run that finds every file
+# there already does nothing.
+set -euo pipefail
+
+dest=${1:?usage: fetch_foreign_installers.sh DEST}
+wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs inno/hexchat.iss.tt)
+all_there() {
+    local file
+    for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
+}
+all_there && exit 0
+
+mkdir -p "$dest/apt/lists/partial" "$dest/apt/cache/archives/partial" "$dest/apt/sources.list.d" \
+    "$dest/download" "$dest/nsis" "$dest/wixl" "$dest/inno"
+echo "deb-src http://deb.debian.org/debian bookworm main" >"$dest/apt/sources.list"
+# The machine's own list of binary packages serves apt-get download.
+apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::SourceParts=$dest/apt/sources.list.d"
+    -o "Dir::State::Lists=$dest/apt/lists" -o "Dir::Cache=$dest/apt/cache" -o APT::Sandbox::User=root)
+apt-get "${apt_private[@]}" -qq update
+cd "$dest/download"
+apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1
+apt-get -qq -o APT::Sandbox::User=root download nsis-doc
+
+# One member of a source package's upstream tarball, as it stands there.
+from_tarball() { # tarball member file
+    tar -xJOf "$1" "$2" >"$3.part"
+    [ -s "$3.part" ] || { echo "fetch_foreign_installers.sh: no $2 in $1" >&2; exit 1; }
+    mv "$3.part" "$3"
+}
+from_tarball msitools_0.101+repack.orig.tar.xz msitools-0.101/tests/data/wixl/SampleMachine.wxs \
+    "$dest/wixl/SampleMachine.wxs"
+from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
+
+dpkg-deb -x nsis-doc_*_all.deb "$dest/download/nsis-doc"
+cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/example2.nsi" "$dest/nsis/example2.nsi"
+cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/Modern UI/Basic.nsi" "$dest/nsis/Basic.nsi"
+all_there || { echo "fetch_foreign_installers.sh: not everything arrived in $dest" >&2; exit 1; }
+rm -rf "$dest/download" "$dest/apt"
