@@ -45,7 +45,7 @@ int32_t HOTSYNC_CALL HsCheckApiStatus(void)
 int32_t HOTSYNC_CALL HsGetSyncStatus(uint32_t *status)
 {
     return ServeSimCall("HsGetSyncStatus", status ? "status" : "NULL", HS_ERR_UNAVAILABLE,
-                        [&](SimState &state, bool &) -> int32_t {
+                        [&](SimState &state, bool &changed) -> int32_t {
                             if (status == nullptr)
                                 return HS_ERR_UNAVAILABLE;
                             if (!state.running)
@@ -53,6 +53,14 @@ int32_t HOTSYNC_CALL HsGetSyncStatus(uint32_t *status)
                             // A misbehaving library may answer without writing the word.
                             if (state.syncStatusAnswer == SimSyncStatusAnswer::Written)
                                 *status = state.syncing ? HS_SYNC_IN_PROGRESS : HS_SYNC_IDLE;
+                            if (state.syncing && state.syncChecks != SIM_CHECKS_NEVER) {
+                                // Seen once more: a synchronisation that ends between two runs.
+                                if (--state.syncChecks <= 0) {
+                                    state.syncing = false;
+                                    state.syncChecks = SIM_CHECKS_NEVER;
+                                }
+                                changed = true;
+                            }
                             return HS_OK;
                         });
 }

@@ -19,10 +19,19 @@ std::string Within(const char *verb, int checks)
     return verb + std::string("s after ") + Checks(checks);
 }
 
+std::string SyncText(const SimState &state)
+{
+    if (!state.syncing)
+        return "idle";
+    if (state.syncChecks == SIM_CHECKS_NEVER)
+        return "synchronising";
+    return "synchronising, ends after " + Checks(state.syncChecks);
+}
+
 std::string ManagerLines(const SimState &state)
 {
     std::string text = std::string("HotSync Manager: ") + (state.running ? "running" : "stopped") + ", " +
-                       (state.syncing ? "synchronising" : "idle") + " (" + Within("close", state.closeChecks) + ", " +
+                       SyncText(state) + " (" + Within("close", state.closeChecks) + ", " +
                        Within("start", state.startChecks) + ")\n";
     const std::string change = PendingChangeName(state.pending);
     text += "Pending change: ";

@@ -112,6 +112,9 @@ const SimSetting SIM_SETTINGS[] = {
                                        "manager runs again, or not")
         .SetBy("sync-on-removal", "no-sync-on-removal"),
     Flag<&SimState::journal>("journal", "record every library call, or not").SetBy("journal-on", "journal-off"),
+    Checks<&SimState::syncChecks>("manager.sync_checks",
+                                  "the status checks a synchronisation in progress is seen by before it ends")
+        .SetBy("sync-checks"),
 };
 const size_t SIM_SETTING_COUNT = std::size(SIM_SETTINGS);
 

@@ -35,6 +35,9 @@ enum class SimSyncStatusAnswer { Written, Unwritten };
 struct SimState {
     bool running = true;
     bool syncing = false;
+    // The status checks a synchronisation in progress is still seen by; it
+    // ends after the last (never: it lasts until set otherwise).
+    int syncChecks = SIM_CHECKS_NEVER;
     int closeChecks = 1;
     int startChecks = 1;
     SimPendingChange pending = SimPendingChange::None;

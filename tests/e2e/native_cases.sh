@@ -83,6 +83,23 @@ sync-status unwritten
 LIST
 }
 
+# A synchronisation that ends after it has been seen a number of times, as
+# one that ends between two runs of an installer: each run before refuses.
+case_synchronisation_that_ends_between_runs() {
+    new_scene
+    sim set "$HOTSYNC" syncing
+    sim set "$HOTSYNC" sync-checks 2
+    expect_contains "$("$HOTSYNC_SIM" show "$HOTSYNC")" "HotSync Manager: running, synchronising, ends after 2 checks" \
+        "the synchronisation shown"
+    for _ in 1 2; do
+        run_tarnset /s "$INSTALLER"
+        expect_run 2 "" $'Error: HotSync in progress!\n'
+    done
+    run_tarnset /s "$INSTALLER"
+    expect_run 0 "$INSTALLED_LINE" ""
+    expect_contains "$("$HOTSYNC_SIM" show "$HOTSYNC")" "HotSync Manager: running, idle" "the synchronisation over"
+}
+
 case_silent_runs_report_success_on_standard_output() {
     new_scene
     run_tarnset /s "$INSTALLER"
