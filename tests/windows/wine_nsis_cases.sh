@@ -628,4 +628,27 @@ case_longest_folder_in_a_double_byte_code_page() {
     done
 }
 
+# Order: setup writes its uninstaller, the install folder's key and the
+# entry before it registers. A first install killed once tarnset has
+# registered the conduit (and tarnset with it, as a lost power would end
+# both) leaves an install that the entry's quiet uninstall removes whole.
+case_setup_killed_after_the_registration() {
+    new_installer_scene
+    hold_after_the_registration
+    rm -f "$WORK/setup.log"
+    start_setup "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
+    await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" setup_log
+    kill_windows_images "$(basename "$SETUP_EXE")" "$TOOL_EXE"
+    wait "$SETUP_PID" || true
+    expect_not_contains "$(setup_log)" "exit status" "setup ended before it could say how"
+    expect_installed_folders "$DEFAULT_FOLDER" "the entry, written before the registration"
+    # The HotSync Manager as the next start of Windows leaves it.
+    sim set "$(windows_path "$HOTSYNC")" start-checks 1
+    sim set "$(windows_path "$HOTSYNC")" running
+    run_setup "$WORK" "$(quiet_uninstall_command)"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
+}
+
 run_wine_case "$1"
