@@ -82,9 +82,9 @@ case_package_lists_its_files_with_their_sums() {
         "$PACKAGE_NAME/README-installer-authors.md -rw-r--r--
 $PACKAGE_NAME/SHA256SUMS -rw-r--r--
 $PACKAGE_NAME/examples/build-msi.sh -rwxr-xr-x
-$PACKAGE_NAME/examples/conduit.iss -rw-r--r--
 $PACKAGE_NAME/examples/conduit-tool.wxi -rw-r--r--
 $PACKAGE_NAME/examples/conduit-tool.wxs -rw-r--r--
+$PACKAGE_NAME/examples/conduit.iss -rw-r--r--
 $PACKAGE_NAME/examples/conduit.nsh -rw-r--r--
 $PACKAGE_NAME/examples/conduit.wxi -rw-r--r--
 $PACKAGE_NAME/examples/finish-msi.sh -rwxr-xr-x
