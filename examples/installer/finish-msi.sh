@@ -56,6 +56,8 @@ expected="RegisterConduit=3106 UndoUnregistration=3426 UndoUpgradeRegistration=3
 expected="$expected UnregisterConduit=3106 UnregisterConduitForced=3170 "
 [ "$actions" = "$expected" ] ||
     fail "the tool's actions in $package are not as conduit-tool.wxi writes them (in TOOLFOLDER: $actions)"
+table FeatureComponents | awk -F '\t' 'NR > 3 && $2 == "ConduitTool"' | grep -q . ||
+    fail "the tool's files are in no feature of $package: add <ComponentGroupRef Id=\"ConduitTool\"/> to the conduit DLL's feature"
 if table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 != 37' | grep -q .; then
     fail "a JScript action of $package is not one"
 fi

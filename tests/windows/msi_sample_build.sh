@@ -81,5 +81,7 @@ grep -qx $'TOOLFOLDER\tINSTALLFOLDER\t'"$CONDUIT_TOOL_FOLDER" <<<"$(table Direct
 grep -q $'^RegisterConduit\t$Conduit=3 AND NOT Installed\t4010$' <<<"$(table InstallExecuteSequence)" ||
     fail "the registration does not follow the sample's conduit component"
 grep -q $'^Privileged AND ALLUSERS=1\t' <<<"$(table LaunchCondition)" || fail "no per-machine condition"
-grep -q $'^ProductFeature\tProductComponent$' <<<"$(table FeatureComponents)" || fail "the sample's own component lost"
+features=$(table FeatureComponents | awk -F '\t' 'NR > 3 { print $1 "=" $2 }' | sort | tr '\n' ' ')
+expect_features="ProductFeature=Conduit ProductFeature=ConduitTool ProductFeature=ProductComponent "
+[ "$features" = "$expect_features" ] || fail "the sample's feature has $features, not $expect_features"
 echo "PASS: the lines of $(basename "$document") in SampleMachine.wxs, built for $CONDUIT_NAME"
