@@ -236,11 +236,13 @@ case_folder_with_every_character() {
 # Programs entry, no folder value, no registration; its log has each run of
 # the tool (";" between runs). Without a HotSync install setup ends with 11
 # and runs nothing more; after a registration made in part it removes that
-# again (no earlier install to register again).
+# again (no earlier install to register again). A value of the product's
+# key that setup did not write (the conduit's own settings) stays.
 case_failed_install_leaves_nothing() {
     local cause status runs folder
     while IFS='|' read -r cause status runs; do
         new_installer_scene
+        registry add "$PRODUCT_KEY" /v Settings /d kept /f >/dev/null
         case "$cause" in
         "no HotSync") rm -r "$HOTSYNC" ;;
         *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
@@ -253,6 +255,8 @@ case_failed_install_leaves_nothing() {
         [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind, $cause: $(ls -AR "$(linux_path "$folder")")"
         expect_installed_folders "" "no Add/Remove Programs entry, $cause"
         expect_install_folder_key "" "no install folder key, $cause"
+        expect_eq "$(value_in_tree "$(registry_tree "$PRODUCT_KEY")" "$PRODUCT_KEY" Settings)" kept \
+            "a value setup did not write, $cause"
         [ ! -e "$HOTSYNC" ] || expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left, $cause"
         end_scene
     done <<EOF
