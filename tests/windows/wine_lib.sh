@@ -361,6 +361,63 @@ kill_windows_images() { # image...
     done
 }
 
+# The deployment sheets of the guide rendered for the conduit of
+# CONDUIT_BUILD: the lines its cases run and the statuses they check are
+# the guide's own.
+GUIDE=$CONDUIT_BUILD/installer-guide.md
+
+# The sheet of `family`, from its marker to the next heading.
+deployment_sheet() { # family
+    awk -v marker="<!-- deployment sheet: $1 -->" '
+        $0 == marker { found = 1; next }
+        found && /^#/ { exit }
+        found { print }' "$GUIDE"
+}
+
+# Line `n` of the sheet's command lines, as it stands there.
+sheet_command() { # family n
+    local line
+    line=$(deployment_sheet "$1" | awk -v n="$2" '/^```/ { if (inside) exit; inside = 1; next } inside && ++line == n')
+    [ -n "$line" ] || fail "no command line $2 in the $1 deployment sheet of $GUIDE"
+    echo "$line"
+}
+
+# The same line on a 32-bit Windows, such as Wine's 32-bit prefix: a
+# default install there is under Program Files itself.
+on_32_bit_windows() { # command line
+    echo "${1//C:\\Program Files (x86)\\/C:\\Program Files\\}"
+}
+
+# The statuses that the sheet's row `outcome` lists, one a line.
+sheet_statuses() { # family outcome
+    deployment_sheet "$1" | awk -v row="| $2 |" 'index($0, row) == 1' | grep -o '`[0-9]\+`' | tr -d '`' || true
+}
+
+# STATUS is one the sheet lists for `outcome`.
+expect_sheet_status() { # family outcome what
+    local statuses
+    statuses=$(sheet_statuses "$1" "$2")
+    grep -qx -- "$STATUS" <<<"$statuses" ||
+        fail "$3: exit status $STATUS, which the $1 sheet does not list as '$2' ($(echo $statuses))"
+}
+
+# The registry key that the sheet's "Installed:" line names.
+sheet_detection_key() { # family
+    local key
+    key=$(deployment_sheet "$1" | sed -n 's/^- Installed: [^`]*`\([^`]*\)`.*/\1/p')
+    [ -n "$key" ] || fail "no key in the $1 deployment sheet's Installed line"
+    echo "$key"
+}
+
+# A folder of the prefix's Windows folder, as Linux names it (Wine keeps
+# it in lower case; Windows names are read without regard to case).
+windows_folder() { # name under C:\Windows
+    local folder
+    folder=$(find "$WINEPREFIX/drive_c" -maxdepth 2 -ipath "$WINEPREFIX/drive_c/windows/$1" -type d | head -n 1)
+    [ -n "$folder" ] || fail "no C:\\Windows\\$1 in $WINEPREFIX"
+    echo "$folder"
+}
+
 # Runs PROGRAM, a copy of box_probe.exe made there, waiting for a box that
 # never comes, in FOLDER (its working directory; the case's by default), so
 # that it holds its image, and the folder, in use until stop_holder or the

@@ -236,11 +236,13 @@ case_folder_with_every_character() {
 # Programs entry, no folder value, no registration; its log has each run of
 # the tool (";" between runs). Without a HotSync install setup ends with 11
 # and runs nothing more; after a registration made in part it removes that
-# again (no earlier install to register again).
+# again (no earlier install to register again). A value of the product's
+# key that setup did not write (the conduit's own settings) stays.
 case_failed_install_leaves_nothing() {
     local cause status runs folder
     while IFS='|' read -r cause status runs; do
         new_installer_scene
+        registry add "$PRODUCT_KEY" /v Settings /d kept /f >/dev/null
         case "$cause" in
         "no HotSync") rm -r "$HOTSYNC" ;;
         *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
@@ -253,6 +255,8 @@ case_failed_install_leaves_nothing() {
         [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind, $cause: $(ls -AR "$(linux_path "$folder")")"
         expect_installed_folders "" "no Add/Remove Programs entry, $cause"
         expect_install_folder_key "" "no install folder key, $cause"
+        expect_eq "$(value_in_tree "$(registry_tree "$PRODUCT_KEY")" "$PRODUCT_KEY" Settings)" kept \
+            "a value setup did not write, $cause"
         [ ! -e "$HOTSYNC" ] || expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left, $cause"
         end_scene
     done <<EOF
@@ -649,6 +653,65 @@ case_setup_killed_after_the_registration() {
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
+}
+
+# The guide's deployment sheet, its command lines run as they stand from
+# the folder that holds the setup under the sheet's name: every status it
+# lists comes where it says, the install is found by its rule, and the log
+# is where it says.
+case_deployment_sheet() {
+    new_installer_scene
+    local deploy install uninstall key log
+    deploy=$WORK/deploy
+    mkdir "$deploy"
+    cp "$SETUP_EXE" "$deploy/${CONDUIT_FILE_NAME}Setup.exe"
+    install=$(sheet_command nsis 1)
+    uninstall=$(on_32_bit_windows "$(sheet_command nsis 2)")
+    key=$(sheet_detection_key nsis)
+    log=$(temp_folder)/$CONDUIT_SETUP_LOG
+    detected() { value_in_tree "$(registry_tree "$key")" "$key" DisplayVersion; }
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$deploy" "$install"
+    expect_sheet_status nsis "Try again later" "install during a synchronisation"
+    expect_eq "$(detected)" "" "not installed"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$deploy" "$install"
+    expect_sheet_status nsis Success "install"
+    expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
+    expect_eq "$(tr -d '\r' <"$log" | tail -n 1)" "exit status 0" "the log where the sheet says"
+    expect_installed_in "$DEFAULT_FOLDER"
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$WORK" "$uninstall"
+    expect_sheet_status nsis "Try again later" "uninstall during a synchronisation"
+    expect_eq "$(detected)" "$VERSION" "still installed"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$WORK" "$uninstall"
+    expect_sheet_status nsis Success "uninstall"
+    await_removal "$DEFAULT_FOLDER"
+    expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
+
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_setup "$deploy" "$install"
+    expect_sheet_status nsis Failure "a registration refused"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    run_next_installer "/S"
+    run_setup "$deploy" "$install"
+    expect_sheet_status nsis Failure "an older version over a newer one"
+    expect_eq "$(detected)" "$NEXT_VERSION" "the newer version kept"
+
+    # The DLL in use, as a HotSync Manager that has loaded it holds it.
+    start_holder "$DEFAULT_FOLDER\\$CONDUIT_DLL"
+    run_setup "$WORK" "$uninstall"
+    expect_sheet_status nsis "Restart needed" "uninstall with a file in use"
+    kill_windows_images "$CONDUIT_DLL"
+    wait "$HOLDER" || true
+    forget_tarnvale
+
+    rm -r "$HOTSYNC"
+    run_setup "$deploy" "$install"
+    expect_sheet_status nsis Failure "no HotSync installation"
 }
 
 run_wine_case "$1"
