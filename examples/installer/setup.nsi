@@ -46,8 +46,10 @@ Unicode true
 !include "${CONDUIT}"
 ; The conduit's logic, shared with any installer that takes it in: the folder
 ; check, the files with the earlier DLL kept aside, the tool's runs and what
-; undoes them. Its lines go to this setup's log.
+; undoes them. Its lines go to this setup's log. It is beside this script:
+; makensis looks there, also when it runs elsewhere (-NOCD).
 !define CONDUIT_LOG Log
+!addincludedir "${__FILEDIR__}"
 !include "hotsync-conduit.nsh"
 
 !ifndef VERSION
