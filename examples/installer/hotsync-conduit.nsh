@@ -79,7 +79,9 @@ The steps they are made of, for a script with its own policy
     root, a relative path, a backslash at its end, characters outside the
     system's code page, too long for Windows' paths or for the tool's
     argument), or to "". For a directory page's leave function, and for a
-    silent run's /D=.
+    silent run's /D=. (NSIS itself puts the default folder in place of a
+    /D= that is a drive root or a relative path, without a word, before any
+    script runs: a script that must refuse those reads its command line.)
   ConduitPlaceFiles FILES
     Keeps an earlier install's DLL aside as <dll>.previous, then copies the
     DLL to $INSTDIR and the tool and CondMgr.dll to TOOL_FOLDER. Sets
