@@ -1,7 +1,7 @@
 # What the adapters of the NSIS installers written elsewhere share
-# (adapters/nsis-example2.sh, adapters/nsis-basic.sh): each is built with the documents' lines
-# for hotsync-conduit.nsh (nsis_module_snippets.sh) into
-# <conduit build>/foreign-nsis/<script>/, and has no versions: its upgrade is
+# (adapters/nsis-example2.sh, adapters/nsis-basic.sh): each is built with
+# the documents' lines for hotsync-conduit.nsh (nsis_module_snippets.sh)
+# into <conduit build>/foreign-nsis/<script>/, and has no versions: its upgrade is
 # the same setup run again over the install. Its uninstaller, an NSIS one,
 # is run as a deployment tool that waits for it must: with _?=, in place, so
 # that its exit status is the uninstall's (without it, it copies itself to
