@@ -1,3 +1,4 @@
+[Setup]
 ; Installs the conduit that conduit.iss names into an Inno Setup 6.4.1
 ; script's install folder and registers it with the HotSync Manager through
 ; the tool built for it (tarnset.exe for Tarnvale); its uninstaller removes
@@ -67,7 +68,8 @@
 ;   ConduitShowBox(Text, Kind)           a box of setup's, none when silent.
 ; Under /SILENT or /VERYSILENT it shows no box, /SUPPRESSMSGBOXES or not:
 ; deployment tools run them with nobody to answer; the log says it all.
-; Names it declares start with Conduit.
+; Names it declares start with Conduit. It opens with [Setup]: a ; comment
+; is one in any section but [Code], where the script may have left off.
 
 #ifndef CONDUIT
   #define CONDUIT "conduit.iss"
@@ -79,7 +81,6 @@
   #error Define CONDUIT_FILES, the folder of the conduit DLL, the tool and CondMgr.dll, before this #include
 #endif
 
-[Setup]
 ; Setup's own Restart Manager would close the HotSync Manager holding the
 ; conduit DLL, during a synchronisation too (a silent setup, without
 ; asking); the tool closes it only when no synchronisation runs.
