@@ -3,8 +3,8 @@
 # installer case table drives it) in its simplest flows, so that an adapter
 # is known to work on its own: a silent install to the default folder,
 # registered, and the quiet uninstall of its entry, which leaves nothing;
-# an upgrade over it; an install refused by a synchronisation that ends
-# after the tool's first look.
+# an upgrade over it, and one that fails; an install refused by a
+# synchronisation that ends after the tool's first look.
 # Usage: ADAPTER=<name> wine_adapter_cases.sh CASE (see wine_lib.sh for the
 # rest; CONDUIT_BUILD is the conduit's build).
 source "$(dirname "$0")/wine_lib.sh"
@@ -61,6 +61,43 @@ case_upgrade_keeps_one_install() {
     expect_status done "upgrade"
     expect_installed
     [ "$(adapter_entry)" != "$first" ] || fail "the entry still says $first"
+    expect_uninstalled
+}
+
+# The earlier install's files, marked (a PE file takes bytes at its end),
+# so that a case can tell them from the next version's, which are the same.
+EARLIER_FILES=("$ADAPTER_FOLDER\\$CONDUIT_DLL" "$ADAPTER_TOOL_FOLDER\\$TOOL_EXE" "$ADAPTER_TOOL_FOLDER\\CondMgr.dll")
+mark_earlier_files() {
+    local file
+    for file in "${EARLIER_FILES[@]}"; do
+        printf 'earlier install' >>"$(linux_path "$file")"
+    done
+}
+
+expect_earlier_files() {
+    local file
+    for file in "${EARLIER_FILES[@]}"; do
+        [ "$(tail -c 15 "$(linux_path "$file")" 2>/dev/null)" = "earlier install" ] || fail "the earlier $file not back"
+    done
+}
+
+# Rollback removes what setup made, not what it replaced: an upgrade that
+# fails must have kept the earlier files aside to put them back.
+case_failed_upgrade_keeps_the_earlier_install() {
+    new_scene
+    adapter_forget
+    adapter_install
+    expect_status done "install"
+    local first
+    first=$(adapter_entry)
+    mark_earlier_files
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    adapter_upgrade
+    expect_status busy "upgrade during a synchronisation"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    expect_installed
+    expect_earlier_files
+    expect_eq "$(adapter_entry)" "$first" "the earlier entry"
     expect_uninstalled
 }
 
