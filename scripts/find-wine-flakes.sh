@@ -8,12 +8,15 @@
 # in a row. Needs a built windows-x86 preset (scripts/run-all-tests.sh or
 # cmake --build --preset windows-x86). Prints every run, then the runs, the
 # failures and how many runs showed a Wine process dying in the emulator.
+# WINE_FLAKES_BUILD names another windows-x86 build folder (cmake -S . -B
+# FOLDER --preset windows-x86): its sessions are its own, so the tests can
+# run there while the suite runs in the preset's build, under its load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:?usage: find-wine-flakes.sh RUNS [TEST...]}
 shift
-build=$PWD/build/windows-x86
+build=$(realpath "${WINE_FLAKES_BUILD:-build/windows-x86}")
 [ -x "$build/tarnset.exe" ] || { echo "no windows-x86 build in $build" >&2; exit 2; }
 tests=("$@")
 if [ ${#tests[@]} -eq 0 ]; then

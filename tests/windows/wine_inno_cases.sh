@@ -636,23 +636,15 @@ kill_windows_programs() {
     pkill -KILL -f -- "$(basename "$WORK")" 2>/dev/null || true
 }
 
-# Starts a setup into FOLDER whose tarnset, once it has registered the
-# conduit, waits for the HotSync Manager to start again: 40 checks, 20 s
-# (the removal of an earlier registration before it waits as long). Returns
-# when the registration is whole: tarnset has asked for the start.
+# Starts a setup into FOLDER whose tarnset is held once it has registered
+# the conduit (hold_after_the_registration); returns when it is.
 start_setup_held_after_the_registration() { # setup folder flags...
-    local setup=$1 folder=$2 tries=0 state
+    local setup=$1 folder=$2
     shift 2
-    sim set "$(windows_path "$HOTSYNC")" start-checks 40
+    hold_after_the_registration
     rm -f "$WORK/setup.log"
     start_setup "$INSTALLERS/$setup" "$@" "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
-    while true; do
-        # One reading of the state for both: they change as it is read.
-        state=$(cat "$HOTSYNC/hotsync-state.txt")
-        [[ "$state" != *$'\nmanager.pending=start\n'* || "$state" != *$'\nname='"$folder\\$CONDUIT_DLL"$'\n'* ]] || break
-        [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "setup did not register: $(setup_log)"; }
-        sleep 0.1
-    done
+    await_held_registration "$folder\\$CONDUIT_DLL" setup_log
 }
 
 # Order: a first install killed once tarnset has registered the conduit,

@@ -326,6 +326,41 @@ expect_nothing_made_in_code_page_folder() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
 }
 
+# Holds the next registration at its end: tarnset, once it has registered
+# the conduit, waits for the HotSync Manager to start again, 40 checks
+# (20 s), where a case can end setup (the removal of an earlier
+# registration before it waits as long).
+hold_after_the_registration() {
+    sim set "$(windows_path "$HOTSYNC")" start-checks 40
+}
+
+# Waits until `name` is registered whole and tarnset has asked for the
+# start, while setup runs as SETUP_PID; `log` says why it did not.
+await_held_registration() { # name log-command
+    local tries=0 state
+    while true; do
+        # One reading of the state for both: they change as it is read.
+        state=$(cat "$HOTSYNC/hotsync-state.txt")
+        [[ "$state" != *$'\nmanager.pending=start\n'* || "$state" != *$'\nname='"$1"$'\n'* ]] || break
+        kill -0 "$SETUP_PID" 2>/dev/null || fail "setup ended before its registration was held: $($2)"
+        [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "setup did not register: $($2)"; }
+        sleep 0.1
+    done
+}
+
+# Ends Windows programs of the case's session at once, as a power loss
+# would, by their image names, one after another in the order given: a
+# program that waits for another must not see it end first. Programs that a
+# program of the case started are not known to Linux by the case's folder;
+# the session's own taskkill finds them.
+kill_windows_images() { # image...
+    local image output
+    for image in "$@"; do
+        output=$(timeout 60 "$WINE" taskkill /F /IM "$image" 2>&1 | tr -d '\r') ||
+            fail "taskkill /IM $image: $output"
+    done
+}
+
 # Runs PROGRAM, a copy of box_probe.exe made there, waiting for a box that
 # never comes, in FOLDER (its working directory; the case's by default), so
 # that it holds its image, and the folder, in use until stop_holder or the

@@ -455,4 +455,32 @@ case_failed_upgrade_registers_the_earlier_version_again() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
+# A first installation killed once the tool has registered the conduit
+# (msiexec, the wrapper's cmd and the tool ended at once, as a lost power
+# would end them, in that order, so that none sees another end): Wine's
+# msiexec runs the registration where the sequence has it, before it
+# registers the product, so no entry is left, only the files and the
+# registration. The package run again takes them over; its removal then
+# leaves nothing.
+case_setup_killed_after_the_registration() {
+    new_msi_scene
+    hold_after_the_registration
+    start_setup msiexec /i "$(windows_path "$INSTALLERS/$PACKAGE")" /qn /l*v "$(windows_path "$WORK/msiexec.log")" \
+        "$LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" tarnset_log
+    kill_windows_images msiexec.exe cmd.exe "$TOOL_EXE"
+    wait "$SETUP_PID" || true
+    expect_not_contains "$(tarnset_log)" "exit status" "the wrapper ended before the tool did"
+    expect_installed_products "" "no Add/Remove Programs entry yet"
+    # The HotSync Manager as the next start of Windows leaves it.
+    sim set "$(windows_path "$HOTSYNC")" start-checks 1
+    sim set "$(windows_path "$HOTSYNC")" running
+    run_msiexec "/i $PACKAGE"
+    expect_eq "$STATUS" 0 "msiexec exit status of the installation run again"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    run_msiexec "/x $PACKAGE"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
 run_wine_case "$1"

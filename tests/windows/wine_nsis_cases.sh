@@ -236,11 +236,13 @@ case_folder_with_every_character() {
 # Programs entry, no folder value, no registration; its log has each run of
 # the tool (";" between runs). Without a HotSync install setup ends with 11
 # and runs nothing more; after a registration made in part it removes that
-# again (no earlier install to register again).
+# again (no earlier install to register again). A value of the product's
+# key that setup did not write (the conduit's own settings) stays.
 case_failed_install_leaves_nothing() {
     local cause status runs folder
     while IFS='|' read -r cause status runs; do
         new_installer_scene
+        registry add "$PRODUCT_KEY" /v Settings /d kept /f >/dev/null
         case "$cause" in
         "no HotSync") rm -r "$HOTSYNC" ;;
         *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
@@ -253,6 +255,8 @@ case_failed_install_leaves_nothing() {
         [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind, $cause: $(ls -AR "$(linux_path "$folder")")"
         expect_installed_folders "" "no Add/Remove Programs entry, $cause"
         expect_install_folder_key "" "no install folder key, $cause"
+        expect_eq "$(value_in_tree "$(registry_tree "$PRODUCT_KEY")" "$PRODUCT_KEY" Settings)" kept \
+            "a value setup did not write, $cause"
         [ ! -e "$HOTSYNC" ] || expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left, $cause"
         end_scene
     done <<EOF
@@ -626,6 +630,29 @@ case_longest_folder_in_a_double_byte_code_page() {
         fi
         end_scene
     done
+}
+
+# Order: setup writes its uninstaller, the install folder's key and the
+# entry before it registers. A first install killed once tarnset has
+# registered the conduit (and tarnset with it, as a lost power would end
+# both) leaves an install that the entry's quiet uninstall removes whole.
+case_setup_killed_after_the_registration() {
+    new_installer_scene
+    hold_after_the_registration
+    rm -f "$WORK/setup.log"
+    start_setup "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
+    await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" setup_log
+    kill_windows_images "$(basename "$SETUP_EXE")" "$TOOL_EXE"
+    wait "$SETUP_PID" || true
+    expect_not_contains "$(setup_log)" "exit status" "setup ended before it could say how"
+    expect_installed_folders "$DEFAULT_FOLDER" "the entry, written before the registration"
+    # The HotSync Manager as the next start of Windows leaves it.
+    sim set "$(windows_path "$HOTSYNC")" start-checks 1
+    sim set "$(windows_path "$HOTSYNC")" running
+    run_setup "$WORK" "$(quiet_uninstall_command)"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
 }
 
 run_wine_case "$1"

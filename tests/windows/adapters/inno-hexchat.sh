@@ -6,6 +6,7 @@
 # an administrator runs it (as here), else in HKCU. Its upgrade runs the
 # earlier version's uninstaller first, which the include turns away while
 # it keeps the earlier files aside.
+# Needs: inno_hexchat
 source "$(dirname "${BASH_SOURCE[0]}")/../inno_adapter_lib.sh"
 
 HEXCHAT_SETUPS=$CONDUIT_BUILD/foreign-installers/inno-hexchat
