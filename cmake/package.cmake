@@ -20,7 +20,7 @@ endif()
 find_program(ZIP zip)
 
 # The one example source with this extension, by the name the package gives
-# it, for the guide (the modules beside them are named by their own names).
+# it, for the guide.
 function(tarnset_example_source extension variable)
     set(sources ${TARNSET_EXAMPLE_SOURCES})
     list(FILTER sources INCLUDE REGEX "\\.${extension}$")
@@ -36,6 +36,7 @@ tarnset_example_source(wxs EXAMPLE_PACKAGE)
 tarnset_example_source(iss EXAMPLE_INNO)
 tarnset_example_source(sh EXAMPLE_BUILD_MSI)
 tarnset_example_source(cmd EXAMPLE_WRAPPER)
+get_filename_component(INNO_MODULE "${TARNSET_INNO_MODULE}" NAME)
 # The usage's second line starts under the first's text, after the tool's name.
 string(LENGTH "${CONDUIT_TOOL}" length)
 math(EXPR length "${length} + 22")
@@ -69,7 +70,7 @@ tarnset_package_setting(OBJCOPY "${CMAKE_OBJCOPY}")
 tarnset_package_setting(ZIP "${ZIP}")
 tarnset_package_setting(SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 tarnset_package_setting(GUIDE "${TARNSET_GUIDE}")
-tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_MODULE_SOURCES};${TARNSET_CONDUIT_NSH};${TARNSET_CONDUIT_WXI};${TARNSET_CONDUIT_ISS}")
+tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_INSTALLER_MODULES};${TARNSET_CONDUIT_NSH};${TARNSET_CONDUIT_WXI};${TARNSET_CONDUIT_ISS}")
 tarnset_package_setting(CONDUIT_NAME "${CONDUIT_NAME}")
 tarnset_package_setting(OSSLSIGNCODE "${OSSLSIGNCODE}")
 tarnset_package_setting(SIGNING_PKCS12 "${TARNSET_SIGNING_PKCS12}")
@@ -78,7 +79,7 @@ tarnset_package_setting(SIGNING_TIMESTAMP_URL "${TARNSET_SIGNING_TIMESTAMP_URL}"
 add_custom_command(OUTPUT ${TARNSET_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset> -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
     DEPENDS tarnset ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake ${TARNSET_GUIDE}
-        ${TARNSET_EXAMPLE_SOURCES} ${TARNSET_MODULE_SOURCES} ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI} ${TARNSET_CONDUIT_ISS}
+        ${TARNSET_EXAMPLE_SOURCES} ${TARNSET_INSTALLER_MODULES} ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI} ${TARNSET_CONDUIT_ISS}
     COMMENT "Packaging ${TARNSET_PACKAGE_NAME}.zip"
     VERBATIM)
 add_custom_target(package DEPENDS ${TARNSET_PACKAGE})

@@ -25,7 +25,8 @@
 ;   0 done
 ;  10 a HotSync synchronisation is in progress: run again when it has ended
 ;  11 no HotSync installation (setup only: the uninstaller goes on)
-;  12 the install folder cannot take the conduit (see CheckInstallFolder)
+;  12 the install folder cannot take the conduit (see ConduitCheckFolder in
+;     hotsync-conduit.nsh)
 ;  13 any other failure (the log and the box say which)
 ;  14 setup only: a newer version is installed; nothing was changed
 ; 3010 uninstaller only: done once Windows has restarted (files in use)
@@ -43,6 +44,13 @@ Unicode true
     !define CONDUIT "conduit.nsh"
 !endif
 !include "${CONDUIT}"
+; The conduit's logic, shared with any installer that takes it in: the folder
+; check, the files with the earlier DLL kept aside, the tool's runs and what
+; undoes them. Its lines go to this setup's log. It is beside this script:
+; makensis looks there, also when it runs elsewhere (-NOCD).
+!define CONDUIT_LOG Log
+!addincludedir "${__FILEDIR__}"
+!include "hotsync-conduit.nsh"
 
 !ifndef VERSION
     !error "Pass the product version: makensis -DVERSION=1.0.0 tarnvale.nsi"
@@ -81,9 +89,6 @@ Unicode true
 ; plug-ins folder in TEMP: a TEMP whose name is outside the code page, or a
 ; policy that blocks programs there, would stop tarnset, and a HotSync Manager
 ; it starts may keep its working directory in use.
-; tarnset's exit statuses
-!define TARNSET_BUSY 2
-!define TARNSET_NO_HOTSYNC 3
 ; Setup's and the uninstaller's (above)
 !define EXIT_BUSY 10
 !define EXIT_NO_HOTSYNC 11
@@ -121,16 +126,9 @@ Var DirectoryText
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-Var TarnsetStatus
-Var TarnsetOutput
-Var FailedStatus
-Var FailedOutput
 Var SetupLog
-Var FolderFault
 Var EarlierFolder
 Var EarlierVersion
-Var Explanation
-Var EarlierDllKept
 Var GivenFolder
 
 ; The log: /LOG=file, else NAME in the user's TEMP, made absolute now,
@@ -198,99 +196,6 @@ Var GivenFolder
     ${EndIf}
 !macroend
 
-; Runs tarnset.exe /s with ARGUMENTS in TOOL_FOLDER, its working directory,
-; where it finds CondMgr.dll. nsExec runs the console program without a
-; console window; /s writes a failure out instead of showing tarnset's own
-; box, and setup shows the message in its own. Leaves the exit status in
-; $TarnsetStatus ("error" if it did not start) and what it wrote in
-; $TarnsetOutput, both logged. A tool that is not there is not looked for:
-; SetOutPath would make its folder again.
-!macro RunTarnset ARGUMENTS
-    DetailPrint `Running ${TOOL} ${ARGUMENTS}: this can take up to two minutes.`
-    ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
-        SetOutPath "${TOOL_FOLDER}"
-        nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
-        Pop $TarnsetStatus
-        Pop $TarnsetOutput
-    ${Else}
-        StrCpy $TarnsetStatus "error"
-        StrCpy $TarnsetOutput "${TOOL_FOLDER}\${TOOL} is not there."
-    ${EndIf}
-    !insertmacro Log `${TOOL} /s ${ARGUMENTS}: exit status $TarnsetStatus$\r$\n$TarnsetOutput`
-!macroend
-
-; tarnset's process may hold its files and its working directory for a
-; moment after it has ended (Wine does; a virus scanner may hold the files
-; too): the folder is tried again for up to ten seconds, then left to the
-; next restart. It must not be setup's own working directory.
-!macro RemoveToolFolder
-    SetOutPath "$TEMP"
-    StrCpy $R8 0
-    ${DoWhile} ${FileExists} "${TOOL_FOLDER}\*.*"
-        Delete "${TOOL_FOLDER}\${TOOL}"
-        Delete "${TOOL_FOLDER}\CondMgr.dll"
-        RMDir "${TOOL_FOLDER}"
-        ${IfNot} ${FileExists} "${TOOL_FOLDER}\*.*"
-            ${ExitDo}
-        ${EndIf}
-        IntOp $R8 $R8 + 1
-        ${If} $R8 >= 20
-            !insertmacro Log "${TOOL_FOLDER} is still in use: it is removed at the next restart."
-            Delete /REBOOTOK "${TOOL_FOLDER}\${TOOL}"
-            Delete /REBOOTOK "${TOOL_FOLDER}\CondMgr.dll"
-            RMDir /REBOOTOK "${TOOL_FOLDER}"
-            ${ExitDo}
-        ${EndIf}
-        Sleep 500
-    ${Loop}
-!macroend
-
-; Sets $FolderFault to why tarnset cannot take $INSTDIR, or to "".
-Function CheckInstallFolder
-    StrCpy $FolderFault ""
-    StrCpy $1 "$INSTDIR" 1 1
-    StrCpy $2 "$INSTDIR" 1 -1
-    ; $7 is "\\" for a full path: a drive and a backslash, or a share.
-    StrCpy $7 "$INSTDIR" 2
-    StrCpy $8 "$INSTDIR" 1 2
-    ${If} $1 == ":"
-    ${AndIf} $8 == "\"
-        StrCpy $7 "\\"
-    ${EndIf}
-    ; In the system's code page, with nothing replaced: tarnset takes its
-    ; arguments in that code page. $3 becomes non-zero if a character is not
-    ; in it; $4 is the folder's length there in bytes, its terminator counted.
-    ; A UTF-8 code page (65001) takes neither the flag nor the default
-    ; character: it has every character, and the length is asked again.
-    StrCpy $3 0
-    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i r3 r3) i .r4'
-    ${If} $4 == 0
-        StrCpy $3 0
-        System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w "$INSTDIR", i -1, p 0, i 0, p 0, p 0) i .r4'
-    ${EndIf}
-    IntOp $0 $4 - 1
-    StrLen $5 "$INSTDIR${LONGEST_FILE}"
-    ${If} $1 == ":"
-    ${AndIf} $0 <= 3
-        StrCpy $FolderFault "Choose a folder, not the root of a drive."
-    ${ElseIf} $7 != "\\"
-        StrCpy $FolderFault "Choose a full path, such as $PROGRAMFILES\${PRODUCT}, not a relative one."
-    ${ElseIf} $2 == "\"
-        StrCpy $FolderFault "Choose a folder without a backslash at its end."
-    ${ElseIf} $4 == 0
-        StrCpy $FolderFault "Choose a folder whose name has only characters of the system's code page."
-    ${ElseIf} $5 > ${LONGEST_PATH}
-        IntOp $5 ${LONGEST_PATH} - $5
-        StrLen $6 "$INSTDIR"
-        IntOp $5 $6 + $5
-        StrCpy $FolderFault "Choose a folder of at most $5 characters: setup's files in it must fit Windows' paths."
-    ${ElseIf} $0 > ${LONGEST_FOLDER}
-        StrCpy $FolderFault "Choose a folder of at most ${LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
-    ${ElseIf} $3 != 0
-        StrCpy $FolderFault "Choose a folder whose name has only characters of the system's code page."
-    ${EndIf}
-FunctionEnd
-
 Function PrepareDirectoryPage
     StrCpy $DirectoryText "Setup installs ${NAME_DA} in the folder below."
     ${If} $EarlierFolder != ""
@@ -311,9 +216,9 @@ Function ShowDirectoryPage
 FunctionEnd
 
 Function LeaveDirectoryPage
-    Call CheckInstallFolder
-    ${If} $FolderFault != ""
-        MessageBox MB_ICONEXCLAMATION|MB_OK "$FolderFault"
+    !insertmacro ConduitCheckFolder
+    ${If} $ConduitFolderFault != ""
+        MessageBox MB_ICONEXCLAMATION|MB_OK "$ConduitFolderFault"
         Abort
     ${EndIf}
 FunctionEnd
@@ -482,76 +387,15 @@ Function .onInit
     ${EndIf}
 FunctionEnd
 
-; One sentence per tarnset exit status, for setup's box, in $Explanation.
+; One sentence on the failure, for setup's box, in $ConduitExplanation: the
+; header's for the tool's statuses, setup's own for its own failures.
 Function ExplainFailure
-    ${If} $FailedStatus == ${TARNSET_BUSY}
-        StrCpy $Explanation "A HotSync synchronisation is in progress. Run setup again when it has finished."
-    ${ElseIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
-        StrCpy $Explanation "The HotSync Manager is not installed on this computer. Install it, then run setup again."
-    ${ElseIf} $FailedStatus == "error"
-        StrCpy $Explanation "${TOOL} could not be started. Setup stops here."
-    ${ElseIf} $FailedStatus == "registry"
-        StrCpy $Explanation "Setup could not write to the registry. Setup stops here."
-    ${ElseIf} $FailedStatus == "uninstaller"
-        StrCpy $Explanation "Setup could not write its uninstaller. Setup stops here."
+    ${If} $ConduitStatus == "registry"
+        StrCpy $ConduitExplanation "Setup could not write to the registry. Setup stops here."
+    ${ElseIf} $ConduitStatus == "uninstaller"
+        StrCpy $ConduitExplanation "Setup could not write its uninstaller. Setup stops here."
     ${Else}
-        StrCpy $Explanation "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
-    ${EndIf}
-FunctionEnd
-
-; Sets $0 to 1 when the failure was setup's own, or tarnset did not start:
-; tarnset never ran.
-Function TarnsetNeverRan
-    StrCpy $0 0
-    ${If} $FailedStatus == "error"
-    ${OrIf} $FailedStatus == "registry"
-    ${OrIf} $FailedStatus == "uninstaller"
-        StrCpy $0 1
-    ${EndIf}
-FunctionEnd
-
-; Sets $0 to 1 when tarnset ran and may have changed the registration: not
-; when it found the HotSync Manager busy or missing (it says so before it
-; changes anything, or, rarely, once it has removed an earlier
-; registration), nor when it did not run.
-Function RegistrationChanged
-    Call TarnsetNeverRan
-    IntOp $0 1 - $0
-    ${If} $FailedStatus == ${TARNSET_BUSY}
-    ${OrIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
-        StrCpy $0 0
-    ${EndIf}
-FunctionEnd
-
-; The earlier install's DLL back in its place, and registered again: its
-; registration names the same folder, and tarnset may have removed it.
-Function PutEarlierBack
-    ClearErrors
-    Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
-    ${If} ${Errors}
-        !insertmacro Log "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
-    ${EndIf}
-    Call TarnsetNeverRan
-    ${If} $0 == 1
-        Return
-    ${EndIf}
-    !insertmacro RunTarnset '"$INSTDIR"'
-    Call RegistrationChanged
-    ${If} $TarnsetStatus != 0
-    ${AndIf} $0 == 1
-        StrCpy $Explanation "$Explanation The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."
-    ${EndIf}
-FunctionEnd
-
-; The new registration, whatever of it was made, removed; a /u after a busy
-; or missing HotSync Manager could only take another install's.
-Function RemoveNewRegistration
-    Call RegistrationChanged
-    ${If} $0 == 1
-        !insertmacro RunTarnset "/u"
-        ${If} $TarnsetStatus != 0
-            StrCpy $Explanation "$Explanation Part of the registration may be left: run setup again once the cause is removed."
-        ${EndIf}
+        !insertmacro ConduitExplain
     ${EndIf}
 FunctionEnd
 
@@ -570,59 +414,37 @@ Function ForgetInstall
     ${EndIf}
 FunctionEnd
 
-; A failed install leaves the machine as it found it: an earlier install's
-; DLL is put back and registered again, else the new registration, whatever
-; of it was made, is removed; then the copied files go, and what this run
-; wrote to the registry. Ends setup.
-Function FailInstall
-    StrCpy $FailedStatus $TarnsetStatus
-    StrCpy $FailedOutput $TarnsetOutput
-    !insertmacro Log "Undoing the install."
-    Call ExplainFailure
-    Delete "$INSTDIR\${CONDUIT_DLL}"
-    ${If} $EarlierDllKept == 1
-        Call PutEarlierBack
-    ${Else}
-        Call RemoveNewRegistration
-    ${EndIf}
-    ; An earlier install's uninstaller runs the tool there.
-    ${If} $EarlierFolder == ""
-        !insertmacro RemoveToolFolder
-    ${EndIf}
+; A failed install leaves the machine as it found it. The header has undone
+; the files and the registration (an earlier install's DLL put back and
+; registered again, else the new registration, whatever of it was made,
+; removed); what this run wrote to the registry goes too. Ends setup.
+Function EndFailedInstall
     Call ForgetInstall
+    SetOutPath "$TEMP"
     RMDir "$INSTDIR"
-    MessageBox MB_ICONSTOP|MB_OK "$FailedOutput$\r$\n$Explanation" /SD IDOK
-    ${If} $FailedStatus == ${TARNSET_BUSY}
-        !insertmacro Stop ${EXIT_BUSY} "$Explanation"
-    ${ElseIf} $FailedStatus == ${TARNSET_NO_HOTSYNC}
-        !insertmacro Stop ${EXIT_NO_HOTSYNC} "$Explanation"
+    MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput$\r$\n$ConduitExplanation" /SD IDOK
+    ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+        !insertmacro Stop ${EXIT_BUSY} "$ConduitExplanation"
+    ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
+        !insertmacro Stop ${EXIT_NO_HOTSYNC} "$ConduitExplanation"
     ${EndIf}
-    !insertmacro Stop ${EXIT_FAILED} "$Explanation"
+    !insertmacro Stop ${EXIT_FAILED} "$ConduitExplanation"
 FunctionEnd
 
-; A failure of setup's own, before tarnset runs: ends setup undone.
+; A failure of setup's own, after the files were placed and before tarnset
+; runs: undone, and ends setup.
+Function UndoInstall
+    Call ExplainFailure
+    !insertmacro ConduitUndo
+    Call EndFailedInstall
+FunctionEnd
+
 !macro FailBeforeRegistering KIND WHY
-    StrCpy $TarnsetStatus "${KIND}"
-    StrCpy $TarnsetOutput "${WHY}"
-    !insertmacro Log "$TarnsetOutput"
-    Call FailInstall
+    StrCpy $ConduitStatus "${KIND}"
+    StrCpy $ConduitOutput "${WHY}"
+    !insertmacro Log "$ConduitOutput"
+    Call UndoInstall
 !macroend
-
-; Keeps an earlier install's DLL as DLL.previous, to be put back if the
-; install fails.
-Function KeepEarlierDll
-    StrCpy $EarlierDllKept 0
-    ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
-        ClearErrors
-        Delete "$INSTDIR\${CONDUIT_DLL}.previous"
-        Rename "$INSTDIR\${CONDUIT_DLL}" "$INSTDIR\${CONDUIT_DLL}.previous"
-        ${If} ${Errors}
-            MessageBox MB_ICONSTOP|MB_OK "$INSTDIR\${CONDUIT_DLL} is in use and cannot be replaced. Setup stops here." /SD IDOK
-            !insertmacro Stop ${EXIT_FAILED} "$INSTDIR\${CONDUIT_DLL} could not be kept as ${CONDUIT_DLL}.previous."
-        ${EndIf}
-        StrCpy $EarlierDllKept 1
-    ${EndIf}
-FunctionEnd
 
 ; The install folder's value (a rerun takes it up), the uninstaller (a copy
 ; of this setup, see RunUninstaller) and the Add/Remove Programs entry that
@@ -657,30 +479,21 @@ FunctionEnd
 ; kind when it starts with "un.", "-" or "!".
 Section "Conduit"
     ; A silent setup's /D= has not been through the directory page.
-    Call CheckInstallFolder
-    ${If} $FolderFault != ""
-        !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $FolderFault"
+    !insertmacro ConduitCheckFolder
+    ${If} $ConduitFolderFault != ""
+        !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
     ${EndIf}
-    SetOutPath "$INSTDIR"
-    Call KeepEarlierDll
+    !insertmacro ConduitPlaceFiles "${FILES}"
+    ${If} $ConduitStatus != 0
+        MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput Setup stops here." /SD IDOK
+        !insertmacro Stop ${EXIT_FAILED} "$ConduitOutput"
+    ${EndIf}
     Call WriteUninstallInformation
-    SetOutPath "$INSTDIR"
-    File "${FILES}\${CONDUIT_DLL_PLAIN}"
-    SetOutPath "${TOOL_FOLDER}"
-    File "${FILES}\${TOOL}"
-    File "${FILES}\CondMgr.dll"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
-    ; An absolute directory: the registration stores it as typed, and the
-    ; HotSync Manager does not run from this installer's folder.
-    !insertmacro RunTarnset '"$INSTDIR"'
-    ${If} $TarnsetStatus != 0
-        Call FailInstall
-    ${EndIf}
-    ClearErrors
-    Delete "$INSTDIR\${CONDUIT_DLL}.previous"
-    ${If} ${Errors}
-        !insertmacro Log "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
+    !insertmacro ConduitRegister
+    ${If} $ConduitStatus != 0
+        Call EndFailedInstall
     ${EndIf}
     !insertmacro Log "exit status 0"
 SectionEnd
@@ -705,28 +518,14 @@ Section "Uninstall"
     ${AndIf} $1 == ""
         !insertmacro Stop 0 "Nothing of ${PRODUCT} is left in $INSTDIR: nothing to remove."
     ${EndIf}
-    !insertmacro RunTarnset "/u"
-    ${If} $TarnsetStatus == ${TARNSET_NO_HOTSYNC}
-        ; Its libraries are gone; its settings, which hold the registration,
-        ; may not be.
-        !insertmacro Log "The HotSync Manager is not installed: no registration was removed. If the HotSync settings were kept, a registration of ${PRODUCT} may remain."
-    ${ElseIf} $TarnsetStatus == ${TARNSET_BUSY}
-        MessageBox MB_ICONEXCLAMATION|MB_OK "$TarnsetOutput$\r$\nA HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
-        !insertmacro Stop ${EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
-    ${ElseIf} $TarnsetStatus != 0
-        ${GetParameters} $0
-        ClearErrors
-        ${GetOptions} $0 "/FORCE" $1
-        ${If} ${Errors}
-            ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "$TarnsetOutput$\r$\nThe ${PRODUCT} conduit could not be removed from the HotSync Manager (${TOOL} exit status $TarnsetStatus). Remove ${PRODUCT}'s files anyway?" /SD IDNO IDYES`
-                !insertmacro Stop ${EXIT_FAILED} "Nothing was removed: the registration could not be removed."
-            ${EndIf}
+    !insertmacro ConduitUnregister
+    ${If} $ConduitRemove != 1
+        ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+            !insertmacro Stop ${EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
         ${EndIf}
-        !insertmacro Log "The registration could not be removed; the files are removed anyway."
+        !insertmacro Stop ${EXIT_FAILED} "Nothing was removed: the registration could not be removed."
     ${EndIf}
-    Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}"
-    Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
-    !insertmacro RemoveToolFolder
+    !insertmacro ConduitRemoveFiles
     ; Setup's copy there, which runs this uninstaller and waits for it,
     ; removes itself once it has ended (RunUninstaller).
     ReadEnvStr $0 UNINSTALLER

@@ -755,4 +755,56 @@ case_longest_folder_in_a_double_byte_code_page() {
     done
 }
 
+# The guide's deployment sheet, its command lines run as they stand from
+# the folder that holds the setup under the sheet's name: every status it
+# lists for the paths below comes where it says, the install is found by
+# its rule, and setup's log is in TEMP.
+case_deployment_sheet() {
+    new_inno_scene
+    local deploy install uninstall key temp
+    deploy=$WORK/deploy
+    mkdir "$deploy"
+    cp "$INSTALLERS/$SETUP_EXE" "$deploy/${CONDUIT_FILE_NAME}Setup-Inno.exe"
+    install=$(sheet_command inno 1)
+    uninstall=$(on_32_bit_windows "$(sheet_command inno 2)")
+    key=$(sheet_detection_key inno)
+    detected() { value_in_tree "$(registry_tree "$key")" "$key" DisplayVersion; }
+    temp=$(linux_path "$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')")
+    # Setup's newest log there.
+    newest_log() { find "$temp" -maxdepth 1 -name 'Setup Log *.txt' -newer "$deploy" -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-; }
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$deploy" "$install"
+    expect_sheet_status inno "Try again later" "install during a synchronisation"
+    expect_eq "$(detected)" "" "not installed"
+    expect_contains "$(tr -d '\r' <"$(newest_log)")" "Error: HotSync in progress!" "the reason in setup's log in TEMP"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$deploy" "$install"
+    expect_sheet_status inno Success "install"
+    expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
+    expect_installed_in "$DEFAULT_FOLDER"
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$WORK" "$uninstall"
+    expect_sheet_status inno "Try again later" "uninstall during a synchronisation"
+    expect_eq "$(detected)" "$VERSION" "still installed"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$WORK" "$uninstall"
+    expect_sheet_status inno Success "uninstall"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+    expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
+
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_setup "$deploy" "$install"
+    expect_sheet_status inno Failure "a registration refused"
+    expect_eq "$(detected)" "" "not installed after the failure"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    run_installer "$NEXT_SETUP_EXE"
+    run_setup "$deploy" "$install"
+    expect_sheet_status inno Failure "an older version over a newer one"
+    expect_eq "$(detected)" "$NEXT_VERSION" "the newer version kept"
+    run_setup "$WORK" "$uninstall"
+    expect_uninstalled_from "$DEFAULT_FOLDER"
+}
+
 run_wine_case "$1"

@@ -483,4 +483,72 @@ case_setup_killed_after_the_registration() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
+# A GUID as Windows Installer packs it in its registry keys: each of the
+# first three groups reversed, then each byte of the rest with its two
+# digits swapped.
+packed_guid() { # GUID, without braces
+    local hex=${1//-/} packed="" i
+    packed=$(rev <<<"${hex:0:8}")$(rev <<<"${hex:8:4}")$(rev <<<"${hex:12:4}")
+    for ((i = 16; i < 32; i += 2)); do packed+=${hex:i+1:1}${hex:i:1}; done
+    echo "${packed^^}"
+}
+
+# The guide's deployment sheet, its command lines run as they stand from
+# the folder that holds the package under the sheet's name: every status it
+# lists for the paths below comes where it says, the install is found by
+# its upgrade code, and the logs are where it says.
+case_deployment_sheet() {
+    new_msi_scene
+    local deploy install uninstall upgrade_code temp log tool_log
+    deploy=$WORK/deploy
+    mkdir "$deploy"
+    cp "$INSTALLERS/$PACKAGE" "$deploy/$CONDUIT_FILE_NAME.msi"
+    install=$(sheet_command msi 1)
+    uninstall=$(sheet_command msi 2)
+    upgrade_code=$(deployment_sheet msi | sed -n 's/^- Installed: the product of upgrade code `{\([0-9A-F-]*\)}`.*/\1/p')
+    expect_eq "$upgrade_code" "$CONDUIT_UPGRADE_CODE" "the sheet's upgrade code"
+    detected() {
+        registry_tree "HKLM\\Software\\Classes\\Installer\\UpgradeCodes\\$(packed_guid "$upgrade_code")" | grep -m 1 . || true
+    }
+    temp=$(windows_folder temp)
+    log=$temp/$CONDUIT_FILE_NAME-msiexec.log
+    # The tool's log beside it, where msiexec says where its log is
+    # (MsiLogFileLocation: Windows); else in TEMP (Wine's msiexec does not).
+    tool_log=$(linux_path "$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')\\$CONDUIT_LOG_FILE")
+    rm -f "$tool_log"
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$deploy" "$install"
+    expect_sheet_status msi "Try again later" "installation during a synchronisation"
+    [ ! -s "$log.$CONDUIT_LOG_FILE" ] || tool_log=$log.$CONDUIT_LOG_FILE
+    expect_contains "$(tr -d '\r' <"$tool_log")" "Error: HotSync in progress!" "the tool's log"
+    expect_eq "$(detected)" "" "not installed"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$deploy" "$install"
+    expect_sheet_status msi Success "installation"
+    [ -n "$(detected)" ] || fail "not found by the sheet's upgrade code"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    expect_contains "$(tr -d '\0\r' <"$log")" "=== Logging started" "msiexec's log where the sheet says"
+    expect_contains "$(tr -d '\0\r' <"$log")" ": RegisterConduit." "the registration in msiexec's log"
+
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$deploy" "$uninstall"
+    expect_sheet_status msi "Try again later" "removal during a synchronisation"
+    # Wine's rollback of a removal does not publish the product again, as
+    # Windows does: what stays is checked instead.
+    [ -f "$(linux_path "$DEFAULT_FOLDER")/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL removed by the refused removal"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
+        "registration kept by the refused removal"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$deploy" "$uninstall"
+    expect_sheet_status msi Success "removal"
+    expect_eq "$(detected)" "" "removed, by the sheet's upgrade code"
+    expect_removed_from "$DEFAULT_FOLDER"
+
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_setup "$deploy" "$install"
+    expect_sheet_status msi Failure "a registration refused"
+    expect_eq "$(detected)" "" "not installed after the failure"
+}
+
 run_wine_case "$1"

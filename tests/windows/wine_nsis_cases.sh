@@ -707,6 +707,9 @@ case_deployment_sheet() {
     expect_sheet_status nsis "Restart needed" "uninstall with a file in use"
     kill_windows_images "$CONDUIT_DLL"
     wait "$HOLDER" || true
+    # As after the restart: nothing waits for it any more, so that no later
+    # setup of the session (Inno's ends 8 then) finds its files waiting.
+    forget_pending_renames
     forget_tarnvale
 
     rm -r "$HOTSYNC"

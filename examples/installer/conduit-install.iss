@@ -1,0 +1,575 @@
+[Setup]
+; Installs the conduit that conduit.iss names into an Inno Setup 6.4.1
+; script's install folder and registers it with the HotSync Manager through
+; the tool built for it (tarnset.exe for Tarnvale); its uninstaller removes
+; the registration before any file goes. The example setup.iss is one user
+; of it; an existing script takes it with one #include:
+;
+;   #define CONDUIT_FILES "conduit"
+;   #include "conduit-install.iss"
+;
+; What the including script must define, before the #include:
+;   CONDUIT_FILES  the folder that holds the three files it installs, as a
+;                  [Files] Source reads it (relative to SourceDir): the
+;                  conduit DLL, the tool and the installer's CondMgr.dll.
+;   CONDUIT        optional: the conduit.iss to read the conduit's values
+;                  from (the build writes it beside the exe), unless the
+;                  script has included one already; "conduit.iss" by
+;                  default, looked for beside this file first.
+; The #include ends in [Code]: put it where a section may start (the
+; script's end will do); the script's own [Code] may follow and call the
+; functions below.
+;
+; What it brings:
+;   [Setup]          CloseApplications=no: the HotSync Manager is the tool's
+;                    to close, and only when no synchronisation runs.
+;   [Files]          the conduit DLL into {app}, the tool and CondMgr.dll
+;                    into {app}\<tool>, the tool's working directory.
+;   [Registry]       HKLM\Software\<name>, InstallDir = {app}: the tool runs
+;                    while setup writes that value, where Abort rolls the
+;                    install back (setup ends 5) without a box of Inno's.
+;   [UninstallDelete] the earlier copies an upgrade could not delete.
+;
+; The events it joins (Inno 6's event attributes: the script's own event
+; functions stay the script's and run after these):
+;   NextButtonClick      the directory page refuses a folder the tool cannot
+;                        take (ConduitFolderFault), with a box.
+;   PrepareToInstall     the same for a silent /DIR=: setup ends 7.
+;   CurStepChanged       ssInstall: the earlier install's DLL, tool and
+;                        CondMgr.dll kept aside as <file>.previous, or setup
+;                        stops (3) if one is in use; ssPostInstall: the
+;                        copies deleted.
+;   DeinitializeSetup    a run that did not complete puts the earlier files
+;                        back (and the InstallDir value) or, for a first
+;                        install, removes its registration; then logs why
+;                        the run stopped, as the log's last line of ours.
+;   CurUninstallStepChanged  usUninstall: `<tool> /s /u` before any file
+;                        goes: 3 (no HotSync) goes on, 2 (synchronising)
+;                        stops, anything else asks, or stops when silent,
+;                        or goes on with /FORCE on the uninstaller's command
+;                        line; usPostUninstall: the tool's folder and
+;                        {app} removed when empty.
+;   DeinitializeUninstall    logs why the uninstall stopped.
+; A failed registration is undone: the earlier install's folder registered
+; again, else `/u`, but only after a 1 or worse; 2 and 3 come before the
+; tool has registered anything, and a `/u` then could take a registration
+; another install made once the synchronisation ended.
+;
+; Functions the script may call:
+;   ConduitFolderFault(Folder): String   why the tool cannot take Folder, or ''.
+;   ConduitRefuse(Reason)                logs Reason, shows it unless silent,
+;                                        and makes it the stop reason
+;                                        (for a refusal in InitializeSetup).
+;   ConduitEarlierRestored(): Boolean    this run put an earlier install back
+;                                        (its registry values other than
+;                                        InstallDir are the script's to
+;                                        write again, as the rollback deleted
+;                                        them).
+;   ConduitShowBox(Text, Kind)           a box of setup's, none when silent.
+; Under /SILENT or /VERYSILENT it shows no box, /SUPPRESSMSGBOXES or not:
+; deployment tools run them with nobody to answer; the log says it all.
+; Names it declares start with Conduit. It opens with [Setup]: a ; comment
+; is one in any section but [Code], where the script may have left off.
+
+#ifndef CONDUIT
+  #define CONDUIT "conduit.iss"
+#endif
+#ifndef CONDUIT_DLL
+  #include CONDUIT
+#endif
+#ifndef CONDUIT_FILES
+  #error Define CONDUIT_FILES, the folder of the conduit DLL, the tool and CondMgr.dll, before this #include
+#endif
+
+; Setup's own Restart Manager would close the HotSync Manager holding the
+; conduit DLL, during a synchronisation too (a silent setup, without
+; asking); the tool closes it only when no synchronisation runs.
+CloseApplications=no
+
+[Files]
+Source: "{#CONDUIT_FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
+Source: "{#CONDUIT_FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+Source: "{#CONDUIT_FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+
+[Registry]
+; The registration happens while setup expands this value's name, after the
+; files are in place: Abort there makes setup roll back (remove the files
+; and folders it made) and end 5, as when the user cancels, without a box
+; of its own. (An exception raised there rolls back too, but shows a
+; "Runtime error" box after ours and ends 4; one in AfterInstall, Check or
+; CurStepChanged(ssPostInstall) is only shown, and the install ends 0; [Run]
+; cannot fail setup.)
+Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "{code:ConduitRegister|InstallDir}"; \
+  ValueData: "{app}"; Flags: uninsdeletevalue uninsdeletekeyifempty
+
+[UninstallDelete]
+; An earlier install's files that an upgrade could not delete (see
+; ConduitDeleteEarlier).
+Type: files; Name: "{app}\{#CONDUIT_DLL}.previous"
+Type: files; Name: "{app}\{#TOOL}\{#TOOL}.exe.previous"
+Type: files; Name: "{app}\{#TOOL}\CondMgr.dll.previous"
+
+[Code]
+const
+  // The tool's exit statuses
+  CONDUIT_TOOL_BUSY = 2;
+  CONDUIT_TOOL_NO_HOTSYNC = 3;
+  // ConduitRunToolIn's answer when the tool did not start (its own -1 is
+  // wrong arguments).
+  CONDUIT_TOOL_NOT_STARTED = -2;
+
+var
+  // The tool registered this setup's folder; the install ran to its end.
+  ConduitRegistered: Boolean;
+  ConduitCompleted: Boolean;
+  // Which of ConduitEarlierFiles this run has kept aside.
+  ConduitKeptAside: array of Boolean;
+  ConduitEarlierKept: Boolean;
+  // Why the run stopped, for the log's last line.
+  ConduitStopReason: String;
+
+function ConduitWideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
+  MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; var UsedDefault: Integer): Integer;
+  external 'WideCharToMultiByte@kernel32.dll stdcall';
+// The same, without asking whether a character was replaced: a UTF-8 code
+// page refuses the question.
+function ConduitWideCharToMultiByteLength(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
+  MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; UsedDefault: Longint): Integer;
+  external 'WideCharToMultiByte@kernel32.dll stdcall';
+
+function ConduitToolFolder(): String;
+begin
+  Result := ExpandConstant('{app}') + '\{#TOOL}';
+end;
+
+function ConduitParamGiven(const Name: String): Boolean;
+var
+  I: Integer;
+begin
+  Result := False;
+  for I := 1 to ParamCount do
+    if CompareText(ParamStr(I), Name) = 0 then
+      Result := True;
+end;
+
+// Setup's own box, for an interactive setup. A silent one (/SILENT or
+// /VERYSILENT) shows none, /SUPPRESSMSGBOXES or not: deployment tools run
+// /SILENT with nobody to answer, and a box would hold the run. The caller
+// logs the text.
+procedure ConduitShowBox(const Text: String; Kind: TMsgBoxType);
+begin
+  if not WizardSilent() then
+    SuppressibleMsgBox(Text, Kind, MB_OK, IDOK);
+end;
+
+procedure ConduitRefuse(const Reason: String);
+begin
+  ConduitStopReason := Reason;
+  Log(Reason);
+  ConduitShowBox(Reason, mbCriticalError);
+end;
+
+// Inno logs an Abort as a cancel (setup) or a fatal exception
+// (uninstaller): the reason, logged here, is logged again as the log's last
+// line (see ConduitLogStopReason).
+procedure ConduitStopHere(const Reason: String);
+begin
+  ConduitStopReason := Reason;
+  Log(Reason);
+  Abort;
+end;
+
+procedure ConduitLogStopReason(const Run: String);
+begin
+  if ConduitStopReason <> '' then
+    Log(Run + ' stopped: ' + ConduitStopReason);
+end;
+
+// Runs <tool>.exe /s with Arguments in Folder, where it finds CondMgr.dll,
+// without a console window; /s writes a failure out instead of showing the
+// tool's own box. Returns its exit status (CONDUIT_TOOL_NOT_STARTED if it
+// did not start) and leaves what it wrote in Output; both go to the log.
+function ConduitRunToolIn(const Folder, Arguments: String; var Output: String): Integer;
+var
+  Captured: TExecOutput;
+  I: Integer;
+begin
+  Log('Running {#TOOL}.exe /s ' + Arguments);
+  Output := '';
+  if not ExecAndCaptureOutput(Folder + '\{#TOOL}.exe', '/s ' + Arguments, Folder, SW_HIDE,
+    ewWaitUntilTerminated, Result, Captured) then
+  begin
+    Output := SysErrorMessage(Result);
+    Result := CONDUIT_TOOL_NOT_STARTED;
+  end;
+  for I := 0 to GetArrayLength(Captured.StdOut) - 1 do
+    Output := Output + Captured.StdOut[I] + #13#10;
+  for I := 0 to GetArrayLength(Captured.StdErr) - 1 do
+    Output := Output + Captured.StdErr[I] + #13#10;
+  Output := Trim(Output);
+  Log('{#TOOL}.exe /s ' + Arguments + ': exit status ' + IntToStr(Result) + #13#10 + Output);
+end;
+
+// The tool in the install folder's subfolder, its working directory.
+function ConduitRunTool(const Arguments: String; var Output: String): Integer;
+begin
+  Result := ConduitRunToolIn(ConduitToolFolder(), Arguments, Output);
+end;
+
+function ConduitExplanation(Status: Integer): String;
+begin
+  case Status of
+    CONDUIT_TOOL_BUSY: Result := 'A HotSync synchronisation is in progress. Run setup again when it has finished.';
+    CONDUIT_TOOL_NO_HOTSYNC: Result := 'The HotSync Manager is not installed on this computer. Install it, then run setup again.';
+    CONDUIT_TOOL_NOT_STARTED: Result := '{#TOOL}.exe could not be started. Setup stops here.';
+  else
+    Result := 'The {#PRODUCT_CODE} conduit could not be registered with the HotSync Manager. Setup stops here.';
+  end;
+end;
+
+// Why the tool cannot take the folder, or ''. Inno itself refuses a drive's
+// root and hands the folder over absolute, without a backslash at its end.
+function ConduitFolderFault(const Folder: String): String;
+var
+  Bytes, UsedDefault: Integer;
+begin
+  Result := '';
+  // In the system's code page, with nothing replaced: the tool takes its
+  // arguments in it. A UTF-8 code page takes no default character: it has
+  // every character, and the length is asked again.
+  UsedDefault := 0;
+  Bytes := ConduitWideCharToMultiByte(0, $400, Folder, -1, 0, 0, 0, UsedDefault);
+  if Bytes = 0 then
+    Bytes := ConduitWideCharToMultiByteLength(0, 0, Folder, -1, 0, 0, 0, 0);
+  if (Bytes = 0) or (UsedDefault <> 0) then
+    Result := 'Choose a folder whose name has only characters of the system''s code page.'
+  else if Length(Folder + '{#LONGEST_FILE_CODE}') > {#LONGEST_PATH} then
+    Result := 'Choose a folder of at most ' + IntToStr({#LONGEST_PATH} - Length('{#LONGEST_FILE_CODE}')) +
+      ' characters: setup''s files in it must fit Windows'' paths.'
+  else if Bytes - 1 > {#LONGEST_FOLDER} then
+    Result := 'Choose a folder of at most {#LONGEST_FOLDER} bytes in the system''s code page (this one has ' +
+      IntToStr(Bytes - 1) + ').';
+end;
+
+// A silent setup passes its pages without anybody to answer a box: its
+// /DIR= is refused in PrepareToInstall instead.
+<event('NextButtonClick')>
+function ConduitNextButtonClick(CurPageID: Integer): Boolean;
+var
+  Fault: String;
+begin
+  Result := True;
+  if (CurPageID = wpSelectDir) and not WizardSilent() then
+  begin
+    Fault := ConduitFolderFault(WizardDirValue());
+    if Fault <> '' then
+    begin
+      MsgBox(Fault, mbError, MB_OK);
+      Result := False;
+    end;
+  end;
+end;
+
+// A silent setup's /DIR= has not been through the directory page. A
+// message here ends setup 7, before anything is copied.
+<event('PrepareToInstall')>
+function ConduitPrepareToInstall(var NeedsRestart: Boolean): String;
+begin
+  Result := ConduitFolderFault(ExpandConstant('{app}'));
+  if Result <> '' then
+    Log(ExpandConstant('{app}') + ': ' + Result);
+end;
+
+// Abort, unlike an exception, ends setup here without a runtime error box;
+// nothing has been copied yet.
+procedure ConduitStopBeforeChanging(const InUse: String);
+var
+  Message: String;
+begin
+  Message := InUse + ' or its copy ' + ExtractFileName(InUse) + '.previous is in use. Close what uses it, then run setup again.';
+  ConduitShowBox(Message, mbCriticalError);
+  ConduitStopHere(Message);
+end;
+
+// The earlier install's files that an upgrade replaces. Rollback removes
+// what setup made, not what it replaced: they are kept aside, beside
+// themselves as .previous, until the install has run to its end, and put
+// back if it does not. Files, not the tool's folder: a HotSync Manager that
+// the tool started may keep that folder, its working directory, in use.
+function ConduitEarlierFiles(): TArrayOfString;
+begin
+  SetArrayLength(Result, 3);
+  Result[0] := ExpandConstant('{app}') + '\{#CONDUIT_DLL_CODE}';
+  Result[1] := ConduitToolFolder() + '\{#TOOL}.exe';
+  Result[2] := ConduitToolFolder() + '\CondMgr.dll';
+end;
+
+procedure ConduitPutEarlierBack();
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Files := ConduitEarlierFiles();
+  for I := 0 to GetArrayLength(ConduitKeptAside) - 1 do
+    if ConduitKeptAside[I] then
+    begin
+      DeleteFile(Files[I]);
+      if not RenameFile(Files[I] + '.previous', Files[I]) then
+        Log('The earlier ' + Files[I] + ' could not be put back; it is ' + Files[I] + '.previous.');
+    end;
+end;
+
+procedure ConduitKeepEarlierAside();
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Files := ConduitEarlierFiles();
+  // What an earlier run left aside and could not put back is the install.
+  for I := 0 to GetArrayLength(Files) - 1 do
+    if not FileExists(Files[I]) and FileExists(Files[I] + '.previous') then
+      RenameFile(Files[I] + '.previous', Files[I]);
+  if not FileExists(Files[0]) then
+    exit;
+  Log('Upgrading the install in ' + ExpandConstant('{app}') + '.');
+  for I := 0 to GetArrayLength(Files) - 1 do
+    DeleteFile(Files[I] + '.previous');
+  SetArrayLength(ConduitKeptAside, GetArrayLength(Files));
+  for I := 0 to GetArrayLength(Files) - 1 do
+  begin
+    if FileExists(Files[I]) then
+    begin
+      ConduitKeptAside[I] := RenameFile(Files[I], Files[I] + '.previous');
+      if not ConduitKeptAside[I] then
+      begin
+        ConduitPutEarlierBack();
+        ConduitStopBeforeChanging(Files[I]);
+      end;
+    end;
+  end;
+  ConduitEarlierKept := True;
+end;
+
+// A file the user told setup to skip is the earlier one again.
+procedure ConduitDeleteEarlier();
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Files := ConduitEarlierFiles();
+  for I := 0 to GetArrayLength(Files) - 1 do
+    if FileExists(Files[I] + '.previous') then
+      if not FileExists(Files[I]) then
+        RenameFile(Files[I] + '.previous', Files[I])
+      else if not DeleteFile(Files[I] + '.previous') then
+        Log(Files[I] + '.previous could not be deleted; the uninstaller deletes it.');
+end;
+
+// Inno reserves its uninstall log (empty) and copies the uninstaller first,
+// and saves the log last: a first install killed between them leaves both,
+// unusable. Deleted before Inno names this run's uninstaller, which then
+// takes their place instead of sitting beside them as unins001.exe.
+procedure ConduitDeleteUnsavedUninstaller();
+var
+  Size: Integer;
+begin
+  if not FileSize(ExpandConstant('{app}\unins000.dat'), Size) or (Size = 0) then
+  begin
+    DeleteFile(ExpandConstant('{app}\unins000.dat'));
+    DeleteFile(ExpandConstant('{app}\unins000.exe'));
+  end;
+end;
+
+<event('CurStepChanged')>
+procedure ConduitCurStepChanged(CurStep: TSetupStep);
+begin
+  if CurStep = ssInstall then
+  begin
+    ConduitDeleteUnsavedUninstaller();
+    ConduitKeepEarlierAside();
+  end
+  else if CurStep = ssPostInstall then
+  begin
+    ConduitCompleted := True;
+    ConduitDeleteEarlier();
+  end;
+end;
+
+// The tool's process may hold its working folder a moment after it has
+// ended (Wine does): the rollback removes a folder once, so setup waits,
+// up to ten seconds, until the folder can be renamed, which a folder in use
+// cannot.
+procedure ConduitAwaitToolFolder();
+var
+  Tries: Integer;
+begin
+  for Tries := 1 to 20 do
+  begin
+    if RenameFile(ConduitToolFolder(), ConduitToolFolder() + '.free') then
+    begin
+      RenameFile(ConduitToolFolder() + '.free', ConduitToolFolder());
+      exit;
+    end;
+    Sleep(500);
+  end;
+end;
+
+// The tool answers a busy or missing HotSync Manager before it changes
+// anything (or, rarely, once it has removed an earlier registration, before
+// it makes this one), and one that did not start changed nothing: no
+// registration of this folder to remove.
+function ConduitNothingRegistered(Status: Integer): Boolean;
+begin
+  Result := (Status = CONDUIT_TOOL_BUSY) or (Status = CONDUIT_TOOL_NO_HOTSYNC) or (Status = CONDUIT_TOOL_NOT_STARTED);
+end;
+
+// Registers the conduit; a failure is undone here as far as the tool goes
+// (an earlier install registered again, else the new registration removed),
+// shown, and setup aborted, so that it rolls its files back.
+function ConduitRegister(Param: String): String;
+var
+  Status, UndoStatus: Integer;
+  Output, UndoOutput, Message: String;
+begin
+  Result := Param;
+  if ConduitRegistered then
+    exit;
+  // An absolute folder: the registration stores it as typed.
+  Status := ConduitRunTool('"' + ExpandConstant('{app}') + '"', Output);
+  if Status = 0 then
+  begin
+    ConduitRegistered := True;
+    exit;
+  end;
+  Log('Undoing the install.');
+  UndoStatus := 0;
+  // The earlier registration names this folder: made again, in case the
+  // tool removed it before it failed.
+  if ConduitEarlierKept then
+    UndoStatus := ConduitRunTool('"' + ExpandConstant('{app}') + '"', UndoOutput)
+  else if not ConduitNothingRegistered(Status) then
+    UndoStatus := ConduitRunTool('/u', UndoOutput);
+  if not ConduitEarlierKept then
+    ConduitAwaitToolFolder();
+  Message := Trim(Output + #13#10 + ConduitExplanation(Status));
+  if (UndoStatus <> 0) and not ConduitNothingRegistered(Status) then
+    if ConduitEarlierKept then
+      Message := Message + ' The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed.'
+    else
+      Message := Message + ' Part of the registration may be left: run setup again once the cause is removed.';
+  ConduitShowBox(Message, mbCriticalError);
+  ConduitStopHere(Message);
+end;
+
+// A failure after the registration (the uninstall information could not be
+// saved, the user cancelled): the rollback has taken the tool, so a copy of
+// it removes the registration.
+procedure ConduitRemoveRegistration();
+var
+  Output: String;
+  Status: Integer;
+begin
+  Status := CONDUIT_TOOL_NOT_STARTED;
+  try
+    ExtractTemporaryFile('{#TOOL}.exe');
+    ExtractTemporaryFile('CondMgr.dll');
+    Status := ConduitRunToolIn(ExpandConstant('{tmp}'), '/u', Output);
+  except
+    Log(GetExceptionMessage());
+  end;
+  if Status <> 0 then
+  begin
+    Log('The registration could not be removed.');
+    ConduitShowBox('The {#PRODUCT_CODE} conduit is still registered with the HotSync Manager, but setup has removed its files. ' +
+      'Run setup again.', mbCriticalError);
+  end;
+end;
+
+function ConduitEarlierRestored(): Boolean;
+begin
+  Result := not ConduitCompleted and ConduitEarlierKept;
+end;
+
+// After a rollback: the earlier install's files back in their place (its
+// registration names the same folder), and InstallDir, which the rollback
+// deletes once [Registry] has run and the earlier install wrote too; or
+// this one's registration removed.
+<event('DeinitializeSetup')>
+procedure ConduitDeinitializeSetup();
+begin
+  if ConduitEarlierRestored() then
+  begin
+    ConduitPutEarlierBack();
+    RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstallDir', ExpandConstant('{app}'));
+  end
+  else if not ConduitCompleted and ConduitRegistered then
+    ConduitRemoveRegistration();
+  ConduitLogStopReason('Setup');
+end;
+
+// A box for the user of an interactive uninstall. A silent one shows none,
+// /SUPPRESSMSGBOXES or not: Add/Remove Programs' quiet uninstall runs
+// /SILENT, as deployment tools do, with nobody to answer. Returns Default
+// then.
+function ConduitAskUninstallUser(const Text: String; Kind: TMsgBoxType; Buttons, Default: Integer): Integer;
+begin
+  Log(Text);
+  if UninstallSilent() then
+    Result := Default
+  else
+    Result := SuppressibleMsgBox(Text, Kind, Buttons, Default);
+end;
+
+// Before any file goes. With no HotSync installation found (3) there is
+// nothing the tool can remove: the files go all the same, though a
+// registration stays where the HotSync files were deleted and its settings
+// kept. A running synchronisation is waited out by the user. Anything else
+// is the user's call; a silent run stops, unless /FORCE. ConduitStopHere
+// keeps everything.
+procedure ConduitUnregister();
+var
+  Status: Integer;
+  Output: String;
+begin
+  // An upgrade that runs the earlier version's uninstaller before it copies
+  // its files has kept them aside: the install is the upgrade's.
+  if not FileExists(ConduitToolFolder() + '\{#TOOL}.exe') and FileExists(ConduitToolFolder() + '\{#TOOL}.exe.previous') then
+    ConduitStopHere('Nothing was removed: an upgrade of this install is running.');
+  Status := ConduitRunTool('/u', Output);
+  if Status = CONDUIT_TOOL_NO_HOTSYNC then
+    Log('No HotSync installation was found: the files are removed, but a registration may remain if the HotSync settings were kept.')
+  else if Status = CONDUIT_TOOL_BUSY then
+  begin
+    ConduitAskUninstallUser(Output + #13#10 + 'A HotSync synchronisation is in progress. Run the uninstaller again when it has finished.',
+      mbError, MB_OK, IDOK);
+    ConduitStopHere('Nothing was removed: a synchronisation is in progress.');
+  end
+  else if Status <> 0 then
+  begin
+    if not ConduitParamGiven('/FORCE') and (ConduitAskUninstallUser(Output + #13#10 + 'The {#PRODUCT_CODE} conduit could not be removed from the HotSync Manager ({#TOOL}.exe exit status ' +
+        IntToStr(Status) + '). Remove {#PRODUCT_CODE}''s files anyway?', mbConfirmation, MB_YESNO or MB_DEFBUTTON2, IDNO) <> IDYES) then
+      ConduitStopHere('Nothing was removed: the registration could not be removed.');
+    Log('The registration could not be removed; the files are removed anyway.');
+  end;
+end;
+
+// Inno removes only the folders its own run made: a rerun after a killed
+// first install found the tool's folder and the install folder made.
+// Removed only when empty.
+<event('CurUninstallStepChanged')>
+procedure ConduitCurUninstallStepChanged(CurUninstallStep: TUninstallStep);
+begin
+  if CurUninstallStep = usUninstall then
+    ConduitUnregister()
+  else if CurUninstallStep = usPostUninstall then
+  begin
+    RemoveDir(ExpandConstant('{app}\{#TOOL}'));
+    RemoveDir(ExpandConstant('{app}'));
+  end;
+end;
+
+<event('DeinitializeUninstall')>
+procedure ConduitDeinitializeUninstall();
+begin
+  ConduitLogStopReason('The uninstall');
+end;

@@ -1,0 +1,480 @@
+/*
+hotsync-conduit.nsh: the HotSync conduit that conduit.nsh names, in an NSIS
+installer. The conduit's tool (conduit.nsh's TOOL, tarnset.exe for Tarnvale)
+registers the conduit DLL with the HotSync Manager and removes that
+registration; these macros place the files, run the tool by its rules, undo
+what a failed run may have changed and remove the files again.
+
+Taking it into an existing installer
+  Unicode true                                  ; before the include
+  !include "hotsync-conduit.nsh"                ; conduit.nsh beside it
+  Section "Your install section"
+      !insertmacro ConduitInstall "files"       ; first: the three files from the folder "files"
+      ...
+  SectionEnd
+  Section "Uninstall"
+      !insertmacro ConduitUninstall             ; first, before $INSTDIR is removed
+      ...
+  SectionEnd
+
+Requirements
+  Unicode: the script is a Unicode one (`Unicode true` before this include):
+    the conduit's names and an install folder may hold characters outside
+    the ANSI code page. A non-Unicode script stops with an error.
+  Includes: LogicLib.nsh and FileFunc.nsh, which this header includes itself
+    (both may be included again). Plug-ins: nsExec and System (NSIS's own).
+  Conduit values: conduit.nsh, written by the conduit's build, included from
+    the define CONDUIT (a path; default "conduit.nsh", found beside the
+    script or in an !addincludedir folder) unless the script included it
+    already. It names the DLL (CONDUIT_DLL), the tool (TOOL) and its folder
+    (TOOL_FOLDER, $INSTDIR\<tool>, where the tool and CondMgr.dll stay until
+    the uninstaller has run them) and the path limits.
+  Rights: the HotSync registration is machine-wide: RequestExecutionLevel
+    admin, and an install folder that only administrators may write to
+    (the default $PROGRAMFILES\<name> is).
+
+Settings (!define before the include)
+  CONDUIT_LOG   the name of a macro taking one text, called with each line
+                worth logging (each tool run with its exit status and what
+                it said, every decision); default: DetailPrint.
+  CONDUIT_EXIT_BUSY 10, CONDUIT_EXIT_NO_HOTSYNC 11, CONDUIT_EXIT_BAD_FOLDER 12,
+  CONDUIT_EXIT_FAILED 13, CONDUIT_EXIT_RESTART 3010
+                the exit statuses ConduitInstall and ConduitUninstall end
+                the run with (the defaults are the example setup's).
+
+What the macros leave
+  $ConduitStatus  the last tool run's exit status: 0 done, 1 failed,
+                  2 a synchronisation is in progress, 3 no HotSync
+                  installation, "error" the tool did not start; a caller's
+                  own failure may set a word of its own before ConduitUndo.
+  $ConduitOutput  what that run wrote (its message).
+  $ConduitExplanation  a sentence on a failure, for a box (ConduitUndo).
+  These three are declared by the include; the other variables below, where
+  a macro first uses them.
+  Registers ($0-$9, $R0-$R9) and the stack are kept. The output path may
+  change: ConduitInstall leaves it at $INSTDIR.
+
+The two macros for an existing installer
+  ConduitInstall FILES
+    In an install section. FILES is the folder (as File reads it, at build
+    time) holding the conduit DLL, the tool and the installer's CondMgr.dll.
+    Checks $INSTDIR (ConduitCheckFolder), places the files (ConduitPlaceFiles)
+    and registers (ConduitRegister). On a failure it shows the reason
+    (/SD IDOK), removes $INSTDIR when it is empty and ends the run (Quit)
+    with CONDUIT_EXIT_BAD_FOLDER, _BUSY (the tool's 2), _NO_HOTSYNC (3) or
+    _FAILED: put it first in the section, so that nothing of the script's
+    own is written before a refusal.
+  ConduitUninstall
+    In the Uninstall section, first. Nothing to do when neither the DLL nor
+    the tool is in $INSTDIR. Else ConduitUnregister, and when it says stop,
+    ends the run (Quit) with CONDUIT_EXIT_BUSY or _FAILED; else
+    ConduitRemoveFiles, and when a file waits for the next restart, sets the
+    exit status CONDUIT_EXIT_RESTART (SetErrorLevel) and the run goes on. A
+    silent uninstall after a failure that a later run would meet again
+    (not a synchronisation) stops unless its command line has /FORCE.
+
+The steps they are made of, for a script with its own policy
+  ConduitCheckFolder
+    Sets $ConduitFolderFault to why the tool cannot take $INSTDIR (a drive
+    root, a relative path, a backslash at its end, characters outside the
+    system's code page, too long for Windows' paths or for the tool's
+    argument), or to "". For a directory page's leave function, and for a
+    silent run's /D=. (NSIS itself puts the default folder in place of a
+    /D= that is a drive root or a relative path, without a word, before any
+    script runs: a script that must refuse those reads its command line.)
+  ConduitPlaceFiles FILES
+    Keeps an earlier install's DLL aside as <dll>.previous, then copies the
+    DLL to $INSTDIR and the tool and CondMgr.dll to TOOL_FOLDER. Sets
+    $ConduitEarlierKept to 1 when it kept one aside. Sets $ConduitStatus to 0,
+    or to "in use" when the earlier DLL could not be moved: nothing copied.
+  ConduitRegister
+    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside. On any
+    other status it runs ConduitUndo; $ConduitStatus and $ConduitOutput are
+    then the failed run's.
+  ConduitUndo
+    Undoes a failed install, whose cause is in $ConduitStatus: deletes the
+    new DLL; when an earlier DLL was kept aside, puts it back and, if the
+    tool ran, registers it again (the tool may have removed its
+    registration); else runs the tool's /u, but only after a 1 (or a status
+    other than 2 or 3): a 2 or a 3 comes before the tool changes anything,
+    and a /u then could only take a registration another install made. A
+    first install's tool folder is removed. Sets $ConduitExplanation to a
+    sentence on the cause (ConduitExplain) unless the caller set one, and
+    adds one when the undoing run failed too. Keeps $ConduitStatus and
+    $ConduitOutput.
+  ConduitExplain
+    Sets $ConduitExplanation to one sentence on $ConduitStatus, for a box.
+  ConduitUnregister
+    Runs the tool's /u. Sets $ConduitRemove to 1 when the files may go: on
+    0; on 3 (no HotSync installation: nothing to unregister; the log says
+    that a registration may remain); after another failure with /FORCE, or
+    when the user says so (a silent run says no). Sets it to 0 on 2 (a
+    synchronisation: the box says to run the uninstaller again) and on a
+    failure the user did not let go.
+  ConduitRemoveFiles
+    Deletes the DLL, a copy kept aside and the tool folder; what is in use
+    goes at the next restart (/REBOOTOK: ${RebootFlag} is then true).
+*/
+!ifndef HOTSYNC_CONDUIT_NSH
+!define HOTSYNC_CONDUIT_NSH
+
+!if ${NSIS_CHAR_SIZE} < 2
+    !error "hotsync-conduit.nsh needs a Unicode installer: put Unicode true before its !include"
+!endif
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!ifndef CONDUIT_DLL_PLAIN
+    !ifndef CONDUIT
+        !define CONDUIT "conduit.nsh"
+    !endif
+    !include "${CONDUIT}"
+!endif
+
+!ifndef CONDUIT_EXIT_BUSY
+    !define CONDUIT_EXIT_BUSY 10
+!endif
+!ifndef CONDUIT_EXIT_NO_HOTSYNC
+    !define CONDUIT_EXIT_NO_HOTSYNC 11
+!endif
+!ifndef CONDUIT_EXIT_BAD_FOLDER
+    !define CONDUIT_EXIT_BAD_FOLDER 12
+!endif
+!ifndef CONDUIT_EXIT_FAILED
+    !define CONDUIT_EXIT_FAILED 13
+!endif
+!ifndef CONDUIT_EXIT_RESTART
+    !define CONDUIT_EXIT_RESTART 3010
+!endif
+
+; The tool's exit statuses.
+!define CONDUIT_TOOL_BUSY 2
+!define CONDUIT_TOOL_NO_HOTSYNC 3
+
+!macro ConduitDetailLog TEXT
+    DetailPrint `${TEXT}`
+!macroend
+!ifndef CONDUIT_LOG
+    !define CONDUIT_LOG ConduitDetailLog
+!endif
+!define ConduitLog "!insertmacro ${CONDUIT_LOG}"
+
+; A variable, declared where it is first used: a script that uses only some
+; macros gets no warning for the others' variables.
+!macro _ConduitVar NAME
+    !ifndef _CONDUIT_VAR_${NAME}
+        !define _CONDUIT_VAR_${NAME}
+        Var /GLOBAL ${NAME}
+    !endif
+!macroend
+; Except the three that a script's own functions may set or read before it
+; uses any macro.
+!insertmacro _ConduitVar ConduitStatus
+!insertmacro _ConduitVar ConduitOutput
+!insertmacro _ConduitVar ConduitExplanation
+
+; Runs the tool /s with ARGUMENTS in TOOL_FOLDER, its working directory,
+; where it finds CondMgr.dll. nsExec runs the console program without a
+; console window; /s writes a failure out instead of showing the tool's own
+; box. A tool that is not there is not looked for: SetOutPath would make its
+; folder again.
+!macro _ConduitRunTool ARGUMENTS
+    !insertmacro _ConduitVar ConduitStatus
+    !insertmacro _ConduitVar ConduitOutput
+    DetailPrint `Running ${TOOL} ${ARGUMENTS}: this can take up to two minutes.`
+    ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+        SetOutPath "${TOOL_FOLDER}"
+        nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
+        Pop $ConduitStatus
+        Pop $ConduitOutput
+    ${Else}
+        StrCpy $ConduitStatus "error"
+        StrCpy $ConduitOutput "${TOOL_FOLDER}\${TOOL} is not there."
+    ${EndIf}
+    ${ConduitLog} `${TOOL} /s ${ARGUMENTS}: exit status $ConduitStatus$\r$\n$ConduitOutput`
+!macroend
+
+; The tool's process may hold its files and its working directory for a
+; moment after it has ended (Wine does; a virus scanner may hold the files
+; too): the folder is tried again for up to ten seconds, then left to the
+; next restart. It must not be the current folder.
+!macro _ConduitRemoveToolFolder
+    System::Store "s"
+    SetOutPath "$TEMP"
+    StrCpy $0 0
+    ${DoWhile} ${FileExists} "${TOOL_FOLDER}\*.*"
+        Delete "${TOOL_FOLDER}\${TOOL}"
+        Delete "${TOOL_FOLDER}\CondMgr.dll"
+        RMDir "${TOOL_FOLDER}"
+        ${IfNot} ${FileExists} "${TOOL_FOLDER}\*.*"
+            ${ExitDo}
+        ${EndIf}
+        IntOp $0 $0 + 1
+        ${If} $0 >= 20
+            ${ConduitLog} "${TOOL_FOLDER} is still in use: it is removed at the next restart."
+            Delete /REBOOTOK "${TOOL_FOLDER}\${TOOL}"
+            Delete /REBOOTOK "${TOOL_FOLDER}\CondMgr.dll"
+            RMDir /REBOOTOK "${TOOL_FOLDER}"
+            ${ExitDo}
+        ${EndIf}
+        Sleep 500
+    ${Loop}
+    System::Store "l"
+!macroend
+
+!macro ConduitCheckFolder
+    !insertmacro _ConduitVar ConduitFolderFault
+    System::Store "s"
+    StrCpy $ConduitFolderFault ""
+    StrCpy $1 "$INSTDIR" 1 1
+    StrCpy $2 "$INSTDIR" 1 -1
+    ; $7 is "\\" for a full path: a drive and a backslash, or a share.
+    StrCpy $7 "$INSTDIR" 2
+    StrCpy $8 "$INSTDIR" 1 2
+    ${If} $1 == ":"
+    ${AndIf} $8 == "\"
+        StrCpy $7 "\\"
+    ${EndIf}
+    ; In the system's code page, with nothing replaced: the tool takes its
+    ; arguments in that code page. $3 becomes non-zero if a character is not
+    ; in it; $4 is the folder's length there in bytes, its terminator counted.
+    ; A UTF-8 code page (65001) takes neither the flag nor the default
+    ; character: it has every character, and the length is asked again.
+    StrCpy $3 0
+    System::Call 'kernel32::WideCharToMultiByte(i 0, i 0x400, w "$INSTDIR", i -1, p 0, i 0, p 0, *i r3 r3) i .r4'
+    ${If} $4 == 0
+        StrCpy $3 0
+        System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w "$INSTDIR", i -1, p 0, i 0, p 0, p 0) i .r4'
+    ${EndIf}
+    IntOp $0 $4 - 1
+    StrLen $5 "$INSTDIR${LONGEST_FILE}"
+    ${If} $1 == ":"
+    ${AndIf} $0 <= 3
+        StrCpy $ConduitFolderFault "Choose a folder, not the root of a drive."
+    ${ElseIf} $7 != "\\"
+        StrCpy $ConduitFolderFault "Choose a full path, such as $PROGRAMFILES\${PRODUCT}, not a relative one."
+    ${ElseIf} $2 == "\"
+        StrCpy $ConduitFolderFault "Choose a folder without a backslash at its end."
+    ${ElseIf} $4 == 0
+        StrCpy $ConduitFolderFault "Choose a folder whose name has only characters of the system's code page."
+    ${ElseIf} $5 > ${LONGEST_PATH}
+        IntOp $5 ${LONGEST_PATH} - $5
+        StrLen $6 "$INSTDIR"
+        IntOp $5 $6 + $5
+        StrCpy $ConduitFolderFault "Choose a folder of at most $5 characters: setup's files in it must fit Windows' paths."
+    ${ElseIf} $0 > ${LONGEST_FOLDER}
+        StrCpy $ConduitFolderFault "Choose a folder of at most ${LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
+    ${ElseIf} $3 != 0
+        StrCpy $ConduitFolderFault "Choose a folder whose name has only characters of the system's code page."
+    ${EndIf}
+    System::Store "l"
+!macroend
+
+!macro ConduitPlaceFiles FILES
+    !insertmacro _ConduitVar ConduitStatus
+    !insertmacro _ConduitVar ConduitOutput
+    !insertmacro _ConduitVar ConduitEarlierKept
+    StrCpy $ConduitStatus 0
+    StrCpy $ConduitEarlierKept 0
+    SetOutPath "$INSTDIR"
+    ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+        ClearErrors
+        Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+        Rename "$INSTDIR\${CONDUIT_DLL}" "$INSTDIR\${CONDUIT_DLL}.previous"
+        ${If} ${Errors}
+            StrCpy $ConduitStatus "in use"
+            StrCpy $ConduitOutput "$INSTDIR\${CONDUIT_DLL} is in use and cannot be replaced."
+            ${ConduitLog} "$INSTDIR\${CONDUIT_DLL} could not be kept as ${CONDUIT_DLL}.previous."
+        ${Else}
+            StrCpy $ConduitEarlierKept 1
+        ${EndIf}
+    ${EndIf}
+    ${If} $ConduitStatus == 0
+        File "${FILES}\${CONDUIT_DLL_PLAIN}"
+        SetOutPath "${TOOL_FOLDER}"
+        File "${FILES}\${TOOL}"
+        File "${FILES}\CondMgr.dll"
+        SetOutPath "$INSTDIR"
+    ${EndIf}
+!macroend
+
+!macro ConduitExplain
+    !insertmacro _ConduitVar ConduitExplanation
+    ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+        StrCpy $ConduitExplanation "A HotSync synchronisation is in progress. Run setup again when it has finished."
+    ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
+        StrCpy $ConduitExplanation "The HotSync Manager is not installed on this computer. Install it, then run setup again."
+    ${ElseIf} $ConduitStatus == "error"
+        StrCpy $ConduitExplanation "${TOOL} could not be started. Setup stops here."
+    ${Else}
+        StrCpy $ConduitExplanation "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
+    ${EndIf}
+!macroend
+
+; Sets _ConduitRan to 1 when the failed run's status is the tool's own (a
+; number), and _ConduitChanged to 1 when that run may have changed the
+; registration: not on 2 or 3, which it answers before it changes anything
+; (or, rarely, once it has removed an earlier registration).
+!macro _ConduitJudgeFailure
+    !insertmacro _ConduitVar _ConduitRan
+    !insertmacro _ConduitVar _ConduitChanged
+    IntOp $_ConduitRan $ConduitFailedStatus + 0
+    ${If} "$_ConduitRan" == "$ConduitFailedStatus"
+        StrCpy $_ConduitRan 1
+    ${Else}
+        StrCpy $_ConduitRan 0
+    ${EndIf}
+    StrCpy $_ConduitChanged $_ConduitRan
+    ${If} $ConduitFailedStatus == ${CONDUIT_TOOL_BUSY}
+    ${OrIf} $ConduitFailedStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
+        StrCpy $_ConduitChanged 0
+    ${EndIf}
+!macroend
+
+!macro ConduitUndo
+    !insertmacro _ConduitVar ConduitFailedStatus
+    !insertmacro _ConduitVar ConduitFailedOutput
+    !insertmacro _ConduitVar ConduitExplanation
+    !insertmacro _ConduitVar ConduitEarlierKept
+    StrCpy $ConduitFailedStatus $ConduitStatus
+    StrCpy $ConduitFailedOutput $ConduitOutput
+    ${ConduitLog} "Undoing the install."
+    ${If} $ConduitExplanation == ""
+        !insertmacro ConduitExplain
+    ${EndIf}
+    !insertmacro _ConduitJudgeFailure
+    Delete "$INSTDIR\${CONDUIT_DLL}"
+    ${If} $ConduitEarlierKept == 1
+        ; Its registration names the same folder, and the tool may have
+        ; removed it.
+        ClearErrors
+        Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
+        ${If} ${Errors}
+            ${ConduitLog} "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
+        ${EndIf}
+        ${If} $_ConduitRan == 1
+            !insertmacro _ConduitRunTool '"$INSTDIR"'
+            ${If} $ConduitStatus != 0
+            ${AndIf} $_ConduitChanged == 1
+                StrCpy $ConduitExplanation "$ConduitExplanation The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."
+            ${EndIf}
+        ${EndIf}
+    ${Else}
+        ${If} $_ConduitChanged == 1
+            !insertmacro _ConduitRunTool "/u"
+            ${If} $ConduitStatus != 0
+                StrCpy $ConduitExplanation "$ConduitExplanation Part of the registration may be left: run setup again once the cause is removed."
+            ${EndIf}
+        ${EndIf}
+        ; An earlier install's uninstaller runs the tool there.
+        !insertmacro _ConduitRemoveToolFolder
+    ${EndIf}
+    StrCpy $ConduitStatus $ConduitFailedStatus
+    StrCpy $ConduitOutput $ConduitFailedOutput
+!macroend
+
+!macro ConduitRegister
+    !insertmacro _ConduitVar ConduitExplanation
+    ; An absolute folder: the registration stores it as typed, and the
+    ; HotSync Manager does not run from the installer's folder.
+    !insertmacro _ConduitRunTool '"$INSTDIR"'
+    ${If} $ConduitStatus != 0
+        StrCpy $ConduitExplanation ""
+        !insertmacro ConduitUndo
+    ${Else}
+        ClearErrors
+        Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+        ${If} ${Errors}
+            ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; Ends the run with STATUS; the log says why first.
+!macro _ConduitStop STATUS WHY
+    ${ConduitLog} `${WHY}`
+    ${ConduitLog} "exit status ${STATUS}"
+    SetErrorLevel ${STATUS}
+    Quit
+!macroend
+
+!macro ConduitInstall FILES
+    !insertmacro ConduitCheckFolder
+    ${If} $ConduitFolderFault != ""
+        MessageBox MB_ICONEXCLAMATION|MB_OK "$INSTDIR: $ConduitFolderFault" /SD IDOK
+        !insertmacro _ConduitStop ${CONDUIT_EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
+    ${EndIf}
+    !insertmacro ConduitPlaceFiles "${FILES}"
+    ${If} $ConduitStatus != 0
+        MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput Setup stops here." /SD IDOK
+        !insertmacro _ConduitStop ${CONDUIT_EXIT_FAILED} "$ConduitOutput"
+    ${EndIf}
+    !insertmacro ConduitRegister
+    ${If} $ConduitStatus != 0
+        SetOutPath "$TEMP"
+        RMDir "$INSTDIR"
+        MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput$\r$\n$ConduitExplanation" /SD IDOK
+        ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+            !insertmacro _ConduitStop ${CONDUIT_EXIT_BUSY} "$ConduitExplanation"
+        ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
+            !insertmacro _ConduitStop ${CONDUIT_EXIT_NO_HOTSYNC} "$ConduitExplanation"
+        ${EndIf}
+        !insertmacro _ConduitStop ${CONDUIT_EXIT_FAILED} "$ConduitExplanation"
+    ${EndIf}
+    SetOutPath "$INSTDIR"
+!macroend
+
+!macro ConduitUnregister
+    !insertmacro _ConduitVar ConduitRemove
+    !insertmacro _ConduitVar _ConduitOptions
+    StrCpy $ConduitRemove 1
+    !insertmacro _ConduitRunTool "/u"
+    ${If} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
+        ; Its libraries are gone; its settings, which hold the registration,
+        ; may not be.
+        ${ConduitLog} "The HotSync Manager is not installed: no registration was removed. If the HotSync settings were kept, a registration of ${PRODUCT} may remain."
+    ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+        MessageBox MB_ICONEXCLAMATION|MB_OK "$ConduitOutput$\r$\nA HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
+        StrCpy $ConduitRemove 0
+    ${ElseIf} $ConduitStatus != 0
+        ${GetParameters} $_ConduitOptions
+        ClearErrors
+        ${GetOptions} $_ConduitOptions "/FORCE" $_ConduitOptions
+        ${If} ${Errors}
+            ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "$ConduitOutput$\r$\nThe ${PRODUCT} conduit could not be removed from the HotSync Manager (${TOOL} exit status $ConduitStatus). Remove ${PRODUCT}'s files anyway?" /SD IDNO IDYES`
+                StrCpy $ConduitRemove 0
+            ${EndIf}
+        ${EndIf}
+        ${If} $ConduitRemove == 1
+            ${ConduitLog} "The registration could not be removed; the files are removed anyway."
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+!macro ConduitRemoveFiles
+    Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}"
+    Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
+    !insertmacro _ConduitRemoveToolFolder
+!macroend
+
+!macro ConduitUninstall
+    ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+    ${OrIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+        !insertmacro ConduitUnregister
+        ${If} $ConduitRemove != 1
+            ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+                !insertmacro _ConduitStop ${CONDUIT_EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
+            ${EndIf}
+            !insertmacro _ConduitStop ${CONDUIT_EXIT_FAILED} "Nothing was removed: the registration could not be removed."
+        ${EndIf}
+        !insertmacro ConduitRemoveFiles
+        ${If} ${RebootFlag}
+            ${ConduitLog} "A restart is needed to finish the removal."
+            SetErrorLevel ${CONDUIT_EXIT_RESTART}
+        ${EndIf}
+    ${Else}
+        ${ConduitLog} "Nothing of ${PRODUCT} is left in $INSTDIR: nothing to remove."
+    ${EndIf}
+!macroend
+
+!endif

@@ -1,0 +1,48 @@
+# What the adapters of the NSIS installers written elsewhere share
+# (adapters/nsis-example2.sh, adapters/nsis-basic.sh): each is built with
+# the documents' lines for hotsync-conduit.nsh (nsis_module_snippets.sh)
+# into <conduit build>/foreign-nsis/<script>/, and has no versions: its upgrade is
+# the same setup run again over the install. Its uninstaller, an NSIS one,
+# is run as a deployment tool that waits for it must: with _?=, in place, so
+# that its exit status is the uninstall's (without it, it copies itself to
+# TEMP and ends at once with 0). In place it cannot delete its own file, so
+# the deployment tool deletes that and the folder, when empty, afterwards.
+FOREIGN_NSIS_BUILD=$CONDUIT_BUILD/foreign-nsis
+
+foreign_nsis_install() { # script
+    run_setup "$FOREIGN_NSIS_BUILD/$1" "$1.exe /S"
+}
+
+foreign_nsis_uninstall() { # uninstaller's name
+    local folder
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    run_setup "$WORK" "\"$ADAPTER_FOLDER\\$1\" /S _?=$ADAPTER_FOLDER"
+    [ "$STATUS" = 0 ] || return 0
+    rm -f "$folder/$1"
+    rmdir "$folder" 2>/dev/null || true
+}
+
+# The folder under the user's profile that Windows names by KIND (AppData/Local),
+# as a Windows path.
+foreign_nsis_profile_folder() { # kind
+    local folder
+    folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+    [ -n "$folder" ] || fail "no user profile in $WINEPREFIX"
+    echo "C:\\users\\$(basename "$folder")\\${1//\//\\}"
+}
+
+# The hotsync-conduit.nsh statuses, which both scripts keep.
+adapter_status() { # cause
+    case "$1" in
+    done) echo 0 ;;
+    busy | uninstall_busy) echo 10 ;;
+    failed) echo 13 ;;
+    uninstall_no_hotsync) echo 0 ;;
+    esac
+}
+
+# The macros log to the installer's details, which a silent run keeps
+# nowhere: the tool's own trace stands for the log.
+adapter_log() {
+    tr -d '\r' <"$WORK/setup-trace" 2>/dev/null | tail -n 20 || true
+}

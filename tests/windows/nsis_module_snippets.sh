@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# What an NSIS author copies is what is built: the lines that take
+# hotsync-conduit.nsh into an existing installer, taken from README.md and
+# from each conduit's rendered guide exactly as written (each block after its
+# `<!-- snippet nsis-... -->` mark), put where the documents say into two
+# scripts nobody here wrote (nsis-doc's example2.nsi and Modern UI's
+# Basic.nsi), beside the header, the conduit's conduit.nsh and its three
+# files, and built with makensis -WX. The guide's builds stay in
+# <conduit build>/foreign-nsis/<script>/ for the Wine cases.
+#   nsis_module_snippets.sh SOURCE_DIR FOREIGN_DIR CONDUIT_BUILD...
+# FOREIGN_DIR holds what fetch_foreign_installers.sh fetched.
+set -euo pipefail
+source "$(dirname "$0")/../e2e/lib.sh"
+source_dir=$1
+foreign=$2
+shift 2
+scripts=(example2 Basic)
+
+# The fenced block after the mark `<!-- snippet NAME -->`, its fences left out.
+snippet_of() { # document name
+    awk -v mark="<!-- snippet $2 -->" '
+        $0 == mark { seen = 1; next }
+        seen == 1 && /^```/ { seen = 2; next }
+        seen == 2 && /^```/ { exit }
+        seen == 2 { print }' "$1"
+}
+
+# The script with the three snippets where the documents put them: the
+# include before the first Section, the install first in the first section
+# that is not the uninstaller's, the uninstall first in Section "Uninstall".
+with_snippets() { # script include install uninstall
+    awk -v include="$2" -v install="$3" -v uninstall="$4" '
+        function kind(line) {
+            if (line !~ /^[ \t]*Section[ \t]/) return ""
+            return line ~ /^[ \t]*Section[ \t]+"?(un\.|Uninstall)/ ? "uninstall" : "install"
+        }
+        { k = kind($0) }
+        k != "" && !included { print include; included = 1 }
+        { print }
+        k == "install" && !installed { print install; installed = 1 }
+        k == "uninstall" && !uninstalled { print uninstall; uninstalled = 1 }
+        END { if (!included || !installed || !uninstalled) exit 1 }' "$1"
+}
+
+# Builds each script with the document's snippets for the conduit of the
+# build, in DEST/<script>/.
+build_with_snippets() { # document conduit-build dest
+    local include install uninstall script folder
+    include=$(snippet_of "$1" nsis-include)
+    install=$(snippet_of "$1" nsis-install)
+    uninstall=$(snippet_of "$1" nsis-uninstall)
+    [ -n "$include" ] && [ -n "$install" ] && [ -n "$uninstall" ] ||
+        fail "$1: not every NSIS snippet is marked (include: '$include', install: '$install', uninstall: '$uninstall')"
+    expect_contains "$include" 'hotsync-conduit.nsh' "$1: the include snippet"
+    for script in "${scripts[@]}"; do
+        folder=$3/$script
+        rm -rf "$folder"
+        mkdir -p "$folder/files"
+        # The script's own stand-ins: each installs itself, or shows itself
+        # as its licence.
+        with_snippets "$foreign/nsis/$script.nsi" "$include" "$install" "$uninstall" >"$folder/$script.nsi" ||
+            fail "$script.nsi: no place for a snippet"
+        cp "$source_dir/examples/installer/hotsync-conduit.nsh" "$2/conduit.nsh" "$folder/"
+        cp "$2/installers/files/"* "$folder/files/"
+        rm -f "$folder/files/files.stamp"
+        (cd "$folder" && makensis -V2 -WX "$script.nsi") >"$folder/makensis.log" 2>&1 ||
+            fail "makensis -WX $script.nsi with the snippets of $1: $(cat "$folder/makensis.log")"
+        [ -f "$folder/$script.exe" ] || fail "$script.nsi built no $script.exe: $(ls "$folder")"
+    done
+}
+
+for script in "${scripts[@]}"; do
+    [ -s "$foreign/nsis/$script.nsi" ] || fail "no $foreign/nsis/$script.nsi: run fetch_foreign_installers.sh"
+done
+for build in "$@"; do
+    build_with_snippets "$source_dir/README.md" "$build" "$build/foreign-nsis/readme"
+    build_with_snippets "$build/installer-guide.md" "$build" "$build/foreign-nsis"
+done
+echo "PASS: the documents' NSIS lines build into ${scripts[*]} for every conduit"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# What hotsync-conduit.nsh does in a script nobody here wrote beyond the case
+# table: nsis-doc's example2.nsi with the documents' lines
+# (nsis_module_snippets.sh), run under Wine through its table adapter. A
+# folder too long for the tool is refused before the script writes anything;
+# a lasting failure stops the uninstall unless /FORCE; a file in use ends the
+# uninstall with the restart status. Usage: wine_nsis_module_cases.sh CASE
+# (see wine_lib.sh for what it needs).
+source "$(dirname "$0")/wine_lib.sh"
+use_conduit_build
+source "$(dirname "$0")/adapters/nsis-example2.sh"
+
+module_scene() {
+    new_scene
+    adapter_forget
+}
+
+# A folder too long for the conduit's files: refused with 12 before the
+# script writes anything. (A drive root or a relative /D= never reaches the
+# macros: NSIS puts the default folder in its place; the example setup reads
+# its command line for that itself.)
+case_folder_the_tool_cannot_take_is_refused() {
+    module_scene
+    local folder=$WORK/x
+    while [ "${#folder}" -lt 248 ]; do folder+=x; done # and "Z:" before it
+    run_setup "$FOREIGN_NSIS_BUILD/example2" "example2.exe /S /D=$(windows_path "$folder")"
+    expect_eq "$STATUS" 12 "setup's exit status"
+    expect_eq "$(adapter_entry)" "" "no entry written by the script"
+    [ ! -e "$folder" ] || fail "setup made the folder"
+    [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] || fail "setup installed to the default folder"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+}
+
+# An invalid CondMgr.dll, which a later run would meet again: the silent
+# uninstall stops with 13 and keeps everything; with /FORCE it removes the
+# conduit's files and the script's own.
+case_forced_uninstall_after_a_lasting_failure() {
+    module_scene
+    adapter_install
+    expect_eq "$STATUS" 0 "setup's exit status"
+    local folder
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    echo "not a library" >"$(linux_path "$ADAPTER_TOOL_FOLDER")/CondMgr.dll"
+    run_setup "$WORK" "\"$ADAPTER_FOLDER\\uninstall.exe\" /S _?=$ADAPTER_FOLDER"
+    expect_eq "$STATUS" 13 "uninstaller's exit status without /FORCE"
+    [ -f "$folder/$CONDUIT_DLL" ] || fail "the uninstaller removed the DLL without /FORCE"
+    [ -f "$folder/example2.nsi" ] || fail "the uninstaller went on with the script's own removal"
+    run_setup "$WORK" "\"$ADAPTER_FOLDER\\uninstall.exe\" /S /FORCE _?=$ADAPTER_FOLDER"
+    expect_eq "$STATUS" 0 "uninstaller's exit status with /FORCE"
+    [ ! -e "$folder/$CONDUIT_DLL" ] || fail "the DLL left after /FORCE"
+    [ ! -e "$(linux_path "$ADAPTER_TOOL_FOLDER")" ] || fail "the tool's folder left after /FORCE"
+    [ ! -e "$folder/example2.nsi" ] || fail "the script's own file left after /FORCE"
+    expect_eq "$(adapter_entry)" "" "the script's entry removed"
+}
+
+# The DLL in use as a running program's image, which Wine, like Windows,
+# does not let go: it is left to the next restart, and the uninstall ends
+# with 3010 once the script's own removal has run.
+case_uninstall_with_a_file_in_use_ends_with_the_restart_status() {
+    module_scene
+    local pending_key='HKLM\System\CurrentControlSet\Control\Session Manager' pending
+    registry delete "$pending_key" /v PendingFileRenameOperations /f >/dev/null
+    adapter_install
+    expect_eq "$STATUS" 0 "setup's exit status"
+    start_holder "$ADAPTER_FOLDER\\$CONDUIT_DLL"
+    run_setup "$WORK" "\"$ADAPTER_FOLDER\\uninstall.exe\" /S _?=$ADAPTER_FOLDER"
+    pending=$(registry query "$pending_key" /v PendingFileRenameOperations)
+    registry delete "$pending_key" /v PendingFileRenameOperations /f >/dev/null
+    # Outside the case's folder, where stop_holder looks: ended by its own id
+    # (the subshell's, or timeout's, which hands the signal on to Wine).
+    pkill -P "$HOLDER" 2>/dev/null || true
+    kill "$HOLDER" 2>/dev/null || true
+    wait "$HOLDER" 2>/dev/null || true
+    expect_eq "$STATUS" 3010 "uninstaller's exit status"
+    expect_contains "$pending" "\\??\\$ADAPTER_FOLDER\\$CONDUIT_DLL\\0" "the DLL removed at the restart"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    expect_eq "$(adapter_entry)" "" "the script's entry removed"
+}
+
+run_wine_case "$1"
