@@ -83,9 +83,12 @@ case_package_lists_its_files_with_their_sums() {
 $PACKAGE_NAME/SHA256SUMS -rw-r--r--
 $PACKAGE_NAME/examples/build-msi.sh -rwxr-xr-x
 $PACKAGE_NAME/examples/conduit-install.iss -rw-r--r--
+$PACKAGE_NAME/examples/conduit-tool.wxi -rw-r--r--
+$PACKAGE_NAME/examples/conduit-tool.wxs -rw-r--r--
 $PACKAGE_NAME/examples/conduit.iss -rw-r--r--
 $PACKAGE_NAME/examples/conduit.nsh -rw-r--r--
 $PACKAGE_NAME/examples/conduit.wxi -rw-r--r--
+$PACKAGE_NAME/examples/finish-msi.sh -rwxr-xr-x
 $PACKAGE_NAME/examples/hotsync-conduit.nsh -rw-r--r--
 $PACKAGE_NAME/examples/package.wxs -rw-r--r--
 $PACKAGE_NAME/examples/run-tool.cmd -rw-r--r--
@@ -95,7 +98,7 @@ $PACKAGE_NAME/$EXE -rw-r--r--" "files in the package, and their modes"
     unpack "$FIRST/$PACKAGE_NAME.zip" first
     local folder=$WORK/first/$PACKAGE_NAME
     (cd "$folder" && sha256sum --strict -c SHA256SUMS >/dev/null) || fail "sha256sum -c refused SHA256SUMS"
-    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 12 "one sum for each other file"
+    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 15 "one sum for each other file"
     # The stripped exe of the build, unsigned, without a time stamp, as the
     # linker left it.
     "$OBJDUMP" -h "$FIRST/$EXE" | grep -q '\.debug_info' || fail "the build's exe has no symbols to strip"
@@ -109,7 +112,8 @@ $PACKAGE_NAME/$EXE -rw-r--r--" "files in the package, and their modes"
     expect_eq "$(certificate_table_of "$folder/$EXE")" "00000000 00000000" \
         "certificate table of an exe built without a certificate"
     local example
-    for example in setup.nsi hotsync-conduit.nsh package.wxs build-msi.sh run-tool.cmd setup.iss conduit-install.iss; do
+    for example in setup.nsi hotsync-conduit.nsh package.wxs build-msi.sh run-tool.cmd setup.iss conduit-install.iss \
+        conduit-tool.wxi conduit-tool.wxs finish-msi.sh; do
         cmp "$folder/examples/$example" "$SOURCE_DIR/examples/installer/$example" ||
             fail "examples/$example is not its source"
     done

@@ -1,0 +1,15 @@
+# msitools' SampleMachine.wxs with the MSI module's lines from the guide, as
+# msi_sample_build.sh built it for the conduit (first and next version), for
+# the case table (wine_table_cases.sh): msiexec /i and /x, silent. The sample
+# installs to its user's LocalAppDataFolder\SampleApp.
+# Needs: msi_sample
+ADAPTER_FOLDER="$(timeout 120 "$WINE" cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')\\SampleApp"
+ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL_FOLDER"
+MSI_PACKAGES=("$CONDUIT_BUILD/msi-sample/first/SampleMachine.msi" "$CONDUIT_BUILD/msi-sample/next/SampleMachine.msi")
+source "$(dirname "${BASH_SOURCE[0]}")/../msi_adapter_lib.sh"
+
+adapter_forget() {
+    msi_forget
+    registry delete 'HKCU\Software\Example\SampleApp' /f >/dev/null
+    rm -rf "$(linux_path "$ADAPTER_FOLDER")"
+}

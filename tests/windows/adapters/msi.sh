@@ -1,0 +1,17 @@
+# The example Windows Installer package (examples/installer/package.wxs) for
+# the case table (wine_table_cases.sh): msiexec /i and /x, silent, as
+# deployment tools run it; the next version's package for the upgrade.
+ADAPTER_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
+ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL_FOLDER"
+MSI_PACKAGES=("$INSTALLERS/package.msi" "$INSTALLERS/package-next.msi" "$INSTALLERS/package-rebuilt.msi")
+source "$(dirname "${BASH_SOURCE[0]}")/../msi_adapter_lib.sh"
+
+# And what an NSIS or Inno Setup case of the session may have left of the
+# same conduit.
+adapter_forget() {
+    msi_forget
+    registry delete "HKLM\\Software\\$CONDUIT_FILE_NAME" /f >/dev/null
+    registry delete "$MSI_UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
+    registry delete "$MSI_UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
+    rm -rf "$(linux_path "$ADAPTER_FOLDER")"
+}

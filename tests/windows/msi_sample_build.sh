@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The MSI module's lines, taken from a document as written, in msitools'
+# SampleMachine.wxs, a package nobody here wrote (per machine, with a
+# MajorUpgrade and a ComponentGroupRef), built with wixl and finish-msi.sh
+# as the document says, in its first version and the next:
+#   msi_sample_build.sh SOURCE_DIR WINDOWS_BUILD CONDUIT_BUILD DOCUMENT SAMPLE OUT
+# SAMPLE is the fetched SampleMachine.wxs; OUT gets first/SampleMachine.msi
+# and next/SampleMachine.msi (one patch version later). The conduit is
+# CONDUIT_BUILD's; the sample's own file gets a stand-in.
+set -euo pipefail
+source_dir=$1 windows=$2 conduit_build=$3 document=$4 sample=$5 out=$6
+# shellcheck source=/dev/null
+source "$conduit_build/conduit-values.sh"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The lines of the code block after the document's mark <!-- msi-module: NAME -->.
+snippet() { # name
+    local lines
+    lines=$(awk -v mark="<!-- msi-module: $1 -->" '
+        $0 == mark { marked = 1; next }
+        marked && !inside && /^```/ { inside = 1; next }
+        inside && /^```$/ { exit }
+        inside { print }' "$document")
+    [ -n "$lines" ] || fail "$document has no code block marked msi-module: $1"
+    printf '%s\n' "$lines"
+}
+
+# The sample with the product's lines before </Product> and the feature's
+# before its feature's end.
+with_module() { # wxs product feature
+    awk -v product="$2" -v feature="$3" '
+        /<\/Feature>/ && !feature_done { while ((getline line < feature) > 0) print line; feature_done = 1 }
+        /<\/Product>/ && !product_done { while ((getline line < product) > 0) print line; product_done = 1 }
+        { print }
+        END { if (!feature_done || !product_done) exit 1 }' "$1"
+}
+
+rm -rf "$out"
+mkdir -p "$out"
+snippet product >"$out/product.xml"
+snippet feature >"$out/feature.xml"
+snippet build >"$out/build.sh"
+grep -q '<package>' "$out/build.sh" || fail "the build lines name no <package>"
+
+# Builds the sample of VERSION into FOLDER, with the module's files, the
+# conduit's and a stand-in for the sample's own exe.
+build_sample() { # folder version
+    local folder=$out/$1
+    mkdir -p "$folder"
+    sed "s/<?define VERSION=\"0.0.0.0\"?>/<?define VERSION=\"$2\"?>/" "$sample" >"$folder/original.wxs"
+    grep -qF "<?define VERSION=\"$2\"?>" "$folder/original.wxs" || fail "no VERSION define in $sample"
+    with_module "$folder/original.wxs" "$out/product.xml" "$out/feature.xml" >"$folder/SampleMachine.wxs" ||
+        fail "no </Product> or </Feature> in $sample"
+    rm "$folder/original.wxs"
+    cp "$source_dir/examples/installer/"{conduit-tool.wxi,conduit-tool.wxs,run-tool.cmd,finish-msi.sh} "$folder/"
+    cp "$conduit_build/conduit.wxi" "$conduit_build/$CONDUIT_TOOL.exe" "$windows/sim/CondMgr.dll" "$folder/"
+    : >"$folder/$CONDUIT_DLL"
+    cp "$windows/box_probe.exe" "$folder/FoobarAppl10.exe"
+    local command
+    while IFS= read -r command; do
+        command=${command//<package>/SampleMachine}
+        (cd "$folder" && sh -c "$command") >"$folder/output" 2>&1 || fail "$command: $(cat "$folder/output")"
+    done <"$out/build.sh"
+    [ -f "$folder/SampleMachine.msi" ] || fail "the build lines made no SampleMachine.msi"
+}
+build_sample first 0.0.0.0
+build_sample next 0.0.1.0
+
+msi=$out/first/SampleMachine.msi
+table() { msiinfo export "$msi" "$1" | tr -d '\r'; }
+files=$(table File | awk -F '\t' 'NR > 3 { print $3 }' | sort | tr '\n' '|')
+expected=$(printf '%s\n' "$CONDUIT_DLL" "$CONDUIT_TOOL.exe" CondMgr.dll "$CONDUIT_WRAPPER" FoobarAppl10.exe |
+    sort | tr '\n' '|')
+[ "$files" = "$expected" ] || fail "the sample's files: $files, not $expected"
+grep -qx $'TOOLFOLDER\tINSTALLFOLDER\t'"$CONDUIT_TOOL_FOLDER" <<<"$(table Directory)" ||
+    fail "the tool's folder is not under the sample's INSTALLFOLDER: $(table Directory)"
+grep -q $'^RegisterConduit\t$Conduit=3 AND NOT Installed\t4010$' <<<"$(table InstallExecuteSequence)" ||
+    fail "the registration does not follow the sample's conduit component"
+grep -q $'^Privileged AND ALLUSERS=1\t' <<<"$(table LaunchCondition)" || fail "no per-machine condition"
+features=$(table FeatureComponents | awk -F '\t' 'NR > 3 { print $1 "=" $2 }' | sort | tr '\n' ' ')
+expect_features="ProductFeature=Conduit ProductFeature=ConduitTool ProductFeature=ProductComponent "
+[ "$features" = "$expect_features" ] || fail "the sample's feature has $features, not $expect_features"
+echo "PASS: the lines of $(basename "$document") in SampleMachine.wxs, built for $CONDUIT_NAME"
