@@ -29,18 +29,9 @@ msi_installed() {
     listing=$(registry query "$products")
     for package in "${MSI_PACKAGES[@]}"; do
         code=$(msi_product_code_of "$package")
-        grep -qixF "$products\\$(msi_packed_code "$code")" <<<"$(keys_in_tree "$listing")" || continue
+        grep -qixF "$products\\$(packed_guid "$code")" <<<"$(keys_in_tree "$listing")" || continue
         echo "$code $(msiinfo export "$package" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')"
     done
-}
-
-# A product code as Windows Installer names its keys: each of the first
-# three groups reversed, then each pair of the last two.
-msi_packed_code() { # {code}
-    local code=${1//[\{\}-]/} packed="" i
-    packed+=$(rev <<<"${code:0:8}")$(rev <<<"${code:8:4}")$(rev <<<"${code:12:4}")
-    for ((i = 16; i < 32; i += 2)); do packed+=${code:i+1:1}${code:i:1}; done
-    echo "$packed"
 }
 
 msi_forget() {

@@ -418,6 +418,16 @@ windows_folder() { # name under C:\Windows
     echo "$folder"
 }
 
+# A GUID as Windows Installer packs it in its registry keys: each of the
+# first three groups reversed, then each byte of the rest with its two
+# digits swapped.
+packed_guid() { # GUID, with or without braces
+    local hex=${1//[\{\}-]/} packed="" i
+    packed=$(rev <<<"${hex:0:8}")$(rev <<<"${hex:8:4}")$(rev <<<"${hex:12:4}")
+    for ((i = 16; i < 32; i += 2)); do packed+=${hex:i+1:1}${hex:i:1}; done
+    echo "${packed^^}"
+}
+
 # Runs PROGRAM, a copy of box_probe.exe made there, waiting for a box that
 # never comes, in FOLDER (its working directory; the case's by default), so
 # that it holds its image, and the folder, in use until stop_holder or the

@@ -483,16 +483,6 @@ case_setup_killed_after_the_registration() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-# A GUID as Windows Installer packs it in its registry keys: each of the
-# first three groups reversed, then each byte of the rest with its two
-# digits swapped.
-packed_guid() { # GUID, without braces
-    local hex=${1//-/} packed="" i
-    packed=$(rev <<<"${hex:0:8}")$(rev <<<"${hex:8:4}")$(rev <<<"${hex:12:4}")
-    for ((i = 16; i < 32; i += 2)); do packed+=${hex:i+1:1}${hex:i:1}; done
-    echo "${packed^^}"
-}
-
 # The guide's deployment sheet, its command lines run as they stand from
 # the folder that holds the package under the sheet's name: every status it
 # lists for the paths below comes where it says, the install is found by

@@ -3,6 +3,10 @@
 # the case table (wine_table_cases.sh): msiexec /i and /x, silent. The sample
 # installs to its user's LocalAppDataFolder\SampleApp.
 # Needs: msi_sample
+# Not: failed_upgrade_keeps_the_earlier_install: Wine's msiexec does not roll back the
+# earlier version's removal (RemoveExistingProducts) when the upgrade fails, so its files cannot
+# come back here; what msiexec runs in that rollback is held by the MSI suite's
+# failed_upgrade_registers_the_earlier_version_again.
 ADAPTER_FOLDER="$(timeout 120 "$WINE" cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')\\SampleApp"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL_FOLDER"
 MSI_PACKAGES=("$CONDUIT_BUILD/msi-sample/first/SampleMachine.msi" "$CONDUIT_BUILD/msi-sample/next/SampleMachine.msi")
