@@ -6,7 +6,7 @@
 # HexChat-2.16.1_x86.exe and HexChat-2.16.2_x86.exe, in OUT.
 #   inno_hexchat_build.sh DOCUMENT CONDUIT_BUILD WINDOWS_BUILD SOURCE_DIR FOREIGN OUT [SAME_AS]
 # DOCUMENT: the README or a rendered guide; its snippet is the fenced block
-# after the line `<!-- inno-integration -->`, taken as written. SAME_AS: a
+# after the line `<!-- snippet inno-include -->`, taken as written. SAME_AS: a
 # document that must give the same lines (the guide of the README's conduit).
 # CONDUIT_BUILD: the build whose tool and conduit.iss are installed.
 # WINDOWS_BUILD: the build with the compiler's Wine prefix and the
@@ -27,14 +27,14 @@ VERSIONS=(2.16.1 2.16.2)
 
 # The fenced block after the marker, without its fences.
 snippet_of() { # document
-    awk '/^<!-- inno-integration -->$/ { marked = 1; next }
+    awk '/^<!-- snippet inno-include -->$/ { marked = 1; next }
          marked && /^```/ { if (inside) exit; inside = 1; next }
          inside { print }' "$1"
 }
 
 snippet=$(snippet_of "$document")
-[ -n "$snippet" ] || fail "$document has no Inno snippet after <!-- inno-integration -->"
-expect_eq "$(grep -c '^<!-- inno-integration -->$' "$document")" 1 "Inno snippets in $document"
+[ -n "$snippet" ] || fail "$document has no Inno snippet after <!-- snippet inno-include -->"
+expect_eq "$(grep -c '^<!-- snippet inno-include -->$' "$document")" 1 "Inno snippets in $document"
 [ -z "$same_as" ] || expect_eq "$(snippet_of "$same_as")" "$snippet" "the Inno snippet of $same_as"
 
 rm -rf "$out"

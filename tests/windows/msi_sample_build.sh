@@ -17,15 +17,15 @@ fail() {
     exit 1
 }
 
-# The lines of the code block after the document's mark <!-- msi-module: NAME -->.
+# The lines of the code block after the document's mark <!-- snippet msi-NAME -->.
 snippet() { # name
     local lines
-    lines=$(awk -v mark="<!-- msi-module: $1 -->" '
+    lines=$(awk -v mark="<!-- snippet msi-$1 -->" '
         $0 == mark { marked = 1; next }
         marked && !inside && /^```/ { inside = 1; next }
         inside && /^```$/ { exit }
         inside { print }' "$document")
-    [ -n "$lines" ] || fail "$document has no code block marked msi-module: $1"
+    [ -n "$lines" ] || fail "$document has no code block marked snippet msi-$1"
     printf '%s\n' "$lines"
 }
 
