@@ -38,6 +38,20 @@ for action in $(table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $
     query "UPDATE CustomAction SET Type = 37, Source = '' WHERE Action = '$action'"
 done
 
+# wixl makes the tool's component code from its folder's Id and its file's
+# name alone: the same in every package that takes conduit-tool.wxs,
+# wherever its folder is, and Windows Installer would take two products'
+# tool folders for one component (kept while either is installed, at the
+# first one's place). Each product line gets its own, made from its upgrade
+# code, the same in each of its versions.
+upgrade_code=$(table Property | sed -n 's/^UpgradeCode	//p')
+[ -n "$upgrade_code" ] || fail "$package has no upgrade code"
+component_code=$(printf 'ConduitTool %s' "$upgrade_code" | sha1sum | awk '{
+    h = toupper($1)
+    printf "{%s-%s-5%s-8%s-%s}", substr(h, 1, 8), substr(h, 9, 4), substr(h, 13, 3), substr(h, 16, 3), substr(h, 19, 12)
+}')
+query "UPDATE Component SET ComponentId = '$component_code' WHERE Component = 'ConduitTool'"
+
 # Attributes is part of the row's key: the row is written anew, 0x200 added.
 version=$(table Property | sed -n 's/^ProductVersion	//p')
 table Upgrade | awk -F '\t' -v version="$version" -v q="'" '
@@ -56,6 +70,8 @@ expected="RegisterConduit=3106 UndoUnregistration=3426 UndoUpgradeRegistration=3
 expected="$expected UnregisterConduit=3106 UnregisterConduitForced=3170 "
 [ "$actions" = "$expected" ] ||
     fail "the tool's actions in $package are not as conduit-tool.wxi writes them (in TOOLFOLDER: $actions)"
+[ "$(table Component | awk -F '\t' '$1 == "ConduitTool" { print $2 }')" = "$component_code" ] ||
+    fail "the tool's component in $package has no code of its own"
 table FeatureComponents | awk -F '\t' 'NR > 3 && $2 == "ConduitTool"' | grep -q . ||
     fail "the tool's files are in no feature of $package: add <ComponentGroupRef Id=\"ConduitTool\"/> to the conduit DLL's feature"
 if table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 != 37' | grep -q .; then

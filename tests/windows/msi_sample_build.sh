@@ -84,4 +84,11 @@ grep -q $'^Privileged AND ALLUSERS=1\t' <<<"$(table LaunchCondition)" || fail "n
 features=$(table FeatureComponents | awk -F '\t' 'NR > 3 { print $1 "=" $2 }' | sort | tr '\n' ' ')
 expect_features="ProductFeature=Conduit ProductFeature=ConduitTool ProductFeature=ProductComponent "
 [ "$features" = "$expect_features" ] || fail "the sample's feature has $features, not $expect_features"
+# The tool's folder is another product's here than in the conduit's own
+# package: another component, kept and removed on its own.
+tool_component() { msiinfo export "$1" Component | tr -d '\r' | awk -F '\t' '$1 == "ConduitTool" { print $2 }'; }
+[ "$(tool_component "$msi")" != "$(tool_component "$conduit_build/installers/package.msi")" ] ||
+    fail "the sample's tool component has the code of the conduit's own package: $(tool_component "$msi")"
+[ "$(tool_component "$msi")" = "$(tool_component "$out/next/SampleMachine.msi")" ] ||
+    fail "the sample's next version has another tool component"
 echo "PASS: the lines of $(basename "$document") in SampleMachine.wxs, built for $CONDUIT_NAME"
