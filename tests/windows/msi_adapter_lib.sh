@@ -39,7 +39,7 @@ msi_forget() {
     installed=$(msi_installed)
     for package in "${MSI_PACKAGES[@]}"; do
         if grep -qF "$(msi_product_code_of "$package") " <<<"$installed"; then
-            msi_run "/x $(windows_path "$package")"
+            msi_run "/x $(windows_path "$package") FORCEREMOVAL=1"
         fi
     done
     [ -z "$(msi_installed)" ] || fail "an earlier case's package could not be removed: $(msi_installed)"

@@ -55,18 +55,27 @@ expect_installed_products() { # expected what
     expect_eq "$products" "$1" "$2"
 }
 
-# An earlier case's product goes with its own package; whatever is left of
-# it then fails the case here, not later.
+# A case's product goes with its own package, forced, once the case has
+# ended, however it ended: the other suites' cases share the session.
+forget_products() {
+    local package
+    [ -n "$(installed_products)" ] || return 0
+    for package in "$PACKAGE" "$NEXT_PACKAGE" "$REBUILT_PACKAGE"; do
+        run_msiexec "/x $package FORCEREMOVAL=1"
+    done
+}
+msi_cleanup() {
+    stop_windows_programs
+    forget_products
+}
+SCENE_CLEANUP=msi_cleanup
+
+# Whatever is left of an earlier case's product then fails the case here,
+# not later.
 new_msi_scene() {
     new_scene
-    local products package
-    products=$(installed_products)
-    if [ -n "$products" ]; then
-        for package in "$PACKAGE" "$NEXT_PACKAGE" "$REBUILT_PACKAGE"; do
-            run_msiexec "/x $package"
-        done
-        expect_installed_products "" "the conduit removed before the case"
-    fi
+    forget_products
+    expect_installed_products "" "the conduit removed before the case"
     registry delete "$PRODUCT_KEY" /f >/dev/null
     # And what an NSIS or Inno Setup case of the session may have left.
     registry delete "$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null

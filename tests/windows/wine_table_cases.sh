@@ -15,6 +15,15 @@ table_scene() {
     adapter_forget
 }
 
+# What a case leaves of its installer goes with it, however the case ends:
+# the other suites' cases share the session, and an MSI product left there
+# would turn their msiexec /i into a second install or a downgrade.
+table_cleanup() {
+    stop_windows_programs
+    adapter_forget
+}
+SCENE_CLEANUP=table_cleanup
+
 # The last run ended with a status that means `cause` for this installer.
 expect_status() { # cause what
     local statuses
