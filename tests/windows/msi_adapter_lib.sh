@@ -4,7 +4,6 @@
 # An adapter sets MSI_DISPLAY_NAME and MSI_PACKAGES (the packages it
 # installs, by their Linux paths, the first version first) before it
 # sources this.
-MSI_UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 MSI_TOOL_LOG=
 
 # msiexec, silent, its verbose log and the wrapper's log in the case's folder.

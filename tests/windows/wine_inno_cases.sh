@@ -41,17 +41,9 @@ run_installer() { # setup arguments
     run_setup "$INSTALLERS" "$1 $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" ${2:-}"
 }
 
-forget_conduit() {
-    registry delete "$PRODUCT_KEY" /f >/dev/null
-    registry delete "$UNINSTALL_KEY" /f >/dev/null
-    # And what an NSIS case of the session may have left.
-    registry delete "$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
-    rm -rf "$(linux_path "$DEFAULT_FOLDER")"
-}
-
 new_inno_scene() {
     new_scene
-    forget_conduit
+    forget_example_installs
 }
 
 # Inno's log, without the time before each line and the indent of a
@@ -631,11 +623,6 @@ case_older_version_is_refused() {
     expect_installed_in "$folder" "$NEXT_VERSION"
 }
 
-# Ends every Windows program of the case at once, as a lost power would.
-kill_windows_programs() {
-    pkill -KILL -f -- "$(basename "$WORK")" 2>/dev/null || true
-}
-
 # Starts a setup into FOLDER whose tarnset is held once it has registered
 # the conduit (hold_after_the_registration); returns when it is.
 start_setup_held_after_the_registration() { # setup folder flags...
@@ -657,7 +644,8 @@ case_setup_killed_after_the_registration() {
     local folder
     folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
     start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
-    kill_windows_programs
+    # Setup, its temporary copy that runs the script, and tarnset.
+    kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
     wait "$SETUP_PID" || true
     expect_entry "" "no entry yet"
     sim set "$(windows_path "$HOTSYNC")" start-checks 1
@@ -761,49 +749,44 @@ case_longest_folder_in_a_double_byte_code_page() {
 # its rule, and setup's log is in TEMP.
 case_deployment_sheet() {
     new_inno_scene
-    local deploy install uninstall key temp
-    deploy=$WORK/deploy
-    mkdir "$deploy"
-    cp "$INSTALLERS/$SETUP_EXE" "$deploy/${CONDUIT_FILE_NAME}Setup-Inno.exe"
-    install=$(sheet_command inno 1)
-    uninstall=$(on_32_bit_windows "$(sheet_command inno 2)")
-    key=$(sheet_detection_key inno)
-    detected() { value_in_tree "$(registry_tree "$key")" "$key" DisplayVersion; }
-    temp=$(linux_path "$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')")
+    local temp
+    use_deployment_sheet inno "$INSTALLERS/$SETUP_EXE" "${CONDUIT_FILE_NAME}Setup-Inno.exe"
+    detected() { sheet_detected_version inno; }
+    temp=$(temp_folder)
     # Setup's newest log there.
-    newest_log() { find "$temp" -maxdepth 1 -name 'Setup Log *.txt' -newer "$deploy" -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-; }
+    newest_log() { find "$temp" -maxdepth 1 -name 'Setup Log *.txt' -newer "$SHEET_FOLDER" -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-; }
 
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno "Try again later" "install during a synchronisation"
     expect_eq "$(detected)" "" "not installed"
     expect_contains "$(tr -d '\r' <"$(newest_log)")" "Error: HotSync in progress!" "the reason in setup's log in TEMP"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno Success "install"
     expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
     expect_installed_in "$DEFAULT_FOLDER"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$WORK" "$uninstall"
+    run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status inno "Try again later" "uninstall during a synchronisation"
     expect_eq "$(detected)" "$VERSION" "still installed"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$WORK" "$uninstall"
+    run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status inno Success "uninstall"
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno Failure "a registration refused"
     expect_eq "$(detected)" "" "not installed after the failure"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_installer "$NEXT_SETUP_EXE"
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno Failure "an older version over a newer one"
     expect_eq "$(detected)" "$NEXT_VERSION" "the newer version kept"
-    run_setup "$WORK" "$uninstall"
+    run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_uninstalled_from "$DEFAULT_FOLDER"
 }
 

@@ -361,6 +361,27 @@ kill_windows_images() { # image...
     done
 }
 
+# The user's TEMP in the session's prefix, as Linux names it.
+temp_folder() {
+    local folder
+    for folder in "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp "$WINEPREFIX"/drive_c/users/*/Temp; do
+        [ ! -d "$folder" ] || { echo "$folder"; return; }
+    done
+    fail "no TEMP folder in $WINEPREFIX"
+}
+
+# What an example installer of the session may have left of the conduit:
+# the product's key, the NSIS and Inno Setup entries and the default folder,
+# which the three examples share (each refuses the others' install). An MSI
+# product goes through msiexec, with its package.
+forget_example_installs() {
+    local entries='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+    registry delete "HKLM\\Software\\$CONDUIT_FILE_NAME" /f >/dev/null
+    registry delete "$entries\\$CONDUIT_FILE_NAME" /f >/dev/null
+    registry delete "$entries\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
+    rm -rf "$(linux_path "C:\\Program Files\\$CONDUIT_FILE_NAME")"
+}
+
 # The deployment sheets of the guide rendered for the conduit of
 # CONDUIT_BUILD: the lines its cases run and the statuses they check are
 # the guide's own.
@@ -399,6 +420,25 @@ expect_sheet_status() { # family outcome what
     statuses=$(sheet_statuses "$1" "$2")
     grep -qx -- "$STATUS" <<<"$statuses" ||
         fail "$3: exit status $STATUS, which the $1 sheet does not list as '$2' ($(echo $statuses))"
+}
+
+# A sheet's run readied: `setup` copied into SHEET_FOLDER under the sheet's
+# `name`; SHEET_INSTALL and SHEET_UNINSTALL its command lines, the second as
+# on a 32-bit Windows.
+use_deployment_sheet() { # family setup name
+    SHEET_FOLDER=$WORK/deploy
+    mkdir "$SHEET_FOLDER"
+    cp "$2" "$SHEET_FOLDER/$3"
+    SHEET_INSTALL=$(sheet_command "$1" 1)
+    SHEET_UNINSTALL=$(on_32_bit_windows "$(sheet_command "$1" 2)")
+}
+
+# The version installed by the sheet's rule (the DisplayVersion of the key
+# its "Installed:" line names), or nothing.
+sheet_detected_version() { # family
+    local key
+    key=$(sheet_detection_key "$1")
+    value_in_tree "$(registry_tree "$key")" "$key" DisplayVersion
 }
 
 # The registry key that the sheet's "Installed:" line names.

@@ -76,11 +76,7 @@ new_msi_scene() {
     new_scene
     forget_products
     expect_installed_products "" "the conduit removed before the case"
-    registry delete "$PRODUCT_KEY" /f >/dev/null
-    # And what an NSIS or Inno Setup case of the session may have left.
-    registry delete "$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
-    registry delete "$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
-    rm -rf "$(linux_path "$DEFAULT_FOLDER")"
+    forget_example_installs
 }
 
 # A Windows folder as the installer writes a folder property: with a backslash.
@@ -139,12 +135,11 @@ NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
 # The default folder has a space; the tool's log is written by default.
 case_silent_install_and_removal() {
     new_msi_scene
-    local temp log
-    temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
+    local log
     # Beside msiexec's own log, which every run here writes, where msiexec
     # says where that is (MsiLogFileLocation: Windows); else in TEMP (Wine's
     # msiexec does not say).
-    log=$(linux_path "$temp\\$CONDUIT_LOG_FILE")
+    log=$(temp_folder)/$CONDUIT_LOG_FILE
     rm -f "$log"
     run_msiexec "/i $PACKAGE"
     [ ! -s "$WORK/msiexec.log.$CONDUIT_LOG_FILE" ] || log=$WORK/msiexec.log.$CONDUIT_LOG_FILE
@@ -340,9 +335,8 @@ case_same_version_rebuild_replaces_the_first() {
 # wrapper uses <tool>.log in TEMP and says so there.
 case_unwritable_tool_log_falls_back() {
     new_msi_scene
-    local temp log
-    temp=$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')
-    log=$(linux_path "$temp\\$CONDUIT_LOG_FILE")
+    local log
+    log=$(temp_folder)/$CONDUIT_LOG_FILE
     rm -f "$log"
     run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/nonexistent/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status"
@@ -498,32 +492,27 @@ case_setup_killed_after_the_registration() {
 # its upgrade code, and the logs are where it says.
 case_deployment_sheet() {
     new_msi_scene
-    local deploy install uninstall upgrade_code temp log tool_log
-    deploy=$WORK/deploy
-    mkdir "$deploy"
-    cp "$INSTALLERS/$PACKAGE" "$deploy/$CONDUIT_FILE_NAME.msi"
-    install=$(sheet_command msi 1)
-    uninstall=$(sheet_command msi 2)
+    local upgrade_code log tool_log
+    use_deployment_sheet msi "$INSTALLERS/$PACKAGE" "$CONDUIT_FILE_NAME.msi"
     upgrade_code=$(deployment_sheet msi | sed -n 's/^- Installed: the product of upgrade code `{\([0-9A-F-]*\)}`.*/\1/p')
     expect_eq "$upgrade_code" "$CONDUIT_UPGRADE_CODE" "the sheet's upgrade code"
     detected() {
         registry_tree "HKLM\\Software\\Classes\\Installer\\UpgradeCodes\\$(packed_guid "$upgrade_code")" | grep -m 1 . || true
     }
-    temp=$(windows_folder temp)
-    log=$temp/$CONDUIT_FILE_NAME-msiexec.log
+    log=$(windows_folder temp)/$CONDUIT_FILE_NAME-msiexec.log
     # The tool's log beside it, where msiexec says where its log is
     # (MsiLogFileLocation: Windows); else in TEMP (Wine's msiexec does not).
-    tool_log=$(linux_path "$(timeout 120 "$WINE" cmd /c 'echo %TEMP%' | tr -d '\r')\\$CONDUIT_LOG_FILE")
+    tool_log=$(temp_folder)/$CONDUIT_LOG_FILE
     rm -f "$tool_log"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status msi "Try again later" "installation during a synchronisation"
     [ ! -s "$log.$CONDUIT_LOG_FILE" ] || tool_log=$log.$CONDUIT_LOG_FILE
     expect_contains "$(tr -d '\r' <"$tool_log")" "Error: HotSync in progress!" "the tool's log"
     expect_eq "$(detected)" "" "not installed"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status msi Success "installation"
     [ -n "$(detected)" ] || fail "not found by the sheet's upgrade code"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
@@ -531,7 +520,7 @@ case_deployment_sheet() {
     expect_contains "$(tr -d '\0\r' <"$log")" ": RegisterConduit." "the registration in msiexec's log"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$deploy" "$uninstall"
+    run_setup "$SHEET_FOLDER" "$SHEET_UNINSTALL"
     expect_sheet_status msi "Try again later" "removal during a synchronisation"
     # Wine's rollback of a removal does not publish the product again, as
     # Windows does: what stays is checked instead.
@@ -539,13 +528,13 @@ case_deployment_sheet() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
         "registration kept by the refused removal"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$deploy" "$uninstall"
+    run_setup "$SHEET_FOLDER" "$SHEET_UNINSTALL"
     expect_sheet_status msi Success "removal"
     expect_eq "$(detected)" "" "removed, by the sheet's upgrade code"
     expect_removed_from "$DEFAULT_FOLDER"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status msi Failure "a registration refused"
     expect_eq "$(detected)" "" "not installed after the failure"
 }

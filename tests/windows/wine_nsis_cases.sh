@@ -44,19 +44,9 @@ entry_value() { # name
     value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" "$1"
 }
 
-forget_tarnvale() {
-    registry delete "$PRODUCT_KEY" /f >/dev/null
-    registry delete "$UNINSTALL_KEY" /f >/dev/null
-    # And what an Inno Setup case of the session may have left.
-    registry delete "$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
-    local folder
-    folder=$(linux_path "$DEFAULT_FOLDER")
-    rm -rf "$folder"
-}
-
 new_installer_scene() {
     new_scene
-    forget_tarnvale
+    forget_example_installs
 }
 
 # The Add/Remove Programs entries for the conduit, one install folder a line,
@@ -463,15 +453,6 @@ exit status $EXIT_DOWNGRADE" "the reason and the status, last in the log"
     expect_eq "$(entry_value DisplayVersion)" "$NEXT_VERSION" "the newer version in the entry"
 }
 
-# The user's TEMP in the session's prefix.
-temp_folder() {
-    local folder
-    for folder in "$WINEPREFIX"/drive_c/users/*/AppData/Local/Temp "$WINEPREFIX"/drive_c/users/*/Temp; do
-        [ ! -d "$folder" ] || { echo "$folder"; return; }
-    done
-    fail "no TEMP folder in $WINEPREFIX"
-}
-
 # A log that cannot be written: the run goes on, logged in TEMP, and says so.
 case_log_that_cannot_be_written_falls_back_to_temp() {
     new_installer_scene
@@ -661,59 +642,54 @@ case_setup_killed_after_the_registration() {
 # is where it says.
 case_deployment_sheet() {
     new_installer_scene
-    local deploy install uninstall key log
-    deploy=$WORK/deploy
-    mkdir "$deploy"
-    cp "$SETUP_EXE" "$deploy/${CONDUIT_FILE_NAME}Setup.exe"
-    install=$(sheet_command nsis 1)
-    uninstall=$(on_32_bit_windows "$(sheet_command nsis 2)")
-    key=$(sheet_detection_key nsis)
+    local log
+    use_deployment_sheet nsis "$SETUP_EXE" "${CONDUIT_FILE_NAME}Setup.exe"
     log=$(temp_folder)/$CONDUIT_SETUP_LOG
-    detected() { value_in_tree "$(registry_tree "$key")" "$key" DisplayVersion; }
+    detected() { sheet_detected_version nsis; }
 
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status nsis "Try again later" "install during a synchronisation"
     expect_eq "$(detected)" "" "not installed"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status nsis Success "install"
     expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
     expect_eq "$(tr -d '\r' <"$log" | tail -n 1)" "exit status 0" "the log where the sheet says"
     expect_installed_in "$DEFAULT_FOLDER"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$WORK" "$uninstall"
+    run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status nsis "Try again later" "uninstall during a synchronisation"
     expect_eq "$(detected)" "$VERSION" "still installed"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$WORK" "$uninstall"
+    run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status nsis Success "uninstall"
     await_removal "$DEFAULT_FOLDER"
     expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status nsis Failure "a registration refused"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_next_installer "/S"
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status nsis Failure "an older version over a newer one"
     expect_eq "$(detected)" "$NEXT_VERSION" "the newer version kept"
 
     # The DLL in use, as a HotSync Manager that has loaded it holds it.
     start_holder "$DEFAULT_FOLDER\\$CONDUIT_DLL"
-    run_setup "$WORK" "$uninstall"
+    run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status nsis "Restart needed" "uninstall with a file in use"
     kill_windows_images "$CONDUIT_DLL"
     wait "$HOLDER" || true
     # As after the restart: nothing waits for it any more, so that no later
     # setup of the session (Inno's ends 8 then) finds its files waiting.
     forget_pending_renames
-    forget_tarnvale
+    forget_example_installs
 
     rm -r "$HOTSYNC"
-    run_setup "$deploy" "$install"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status nsis Failure "no HotSync installation"
 }
 

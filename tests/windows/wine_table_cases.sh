@@ -32,10 +32,6 @@ expect_status() { # cause what
         fail "$2: expected $statuses ($1), got $STATUS; the log: $(adapter_log)"
 }
 
-registered_name() {
-    registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p'
-}
-
 # Installed in the default folder: the DLL, the tool beside its CondMgr.dll,
 # the registration with the description's values, an entry, and the HotSync
 # Manager running again.

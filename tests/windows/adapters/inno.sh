@@ -8,11 +8,7 @@ ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
 INNO_UNINSTALL_KEYS=("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{$CONDUIT_UPGRADE_CODE}_is1")
 
 adapter_forget() {
-    registry delete "HKLM\\Software\\$CONDUIT_FILE_NAME" /f >/dev/null
-    registry delete "${INNO_UNINSTALL_KEYS[0]}" /f >/dev/null
-    # And what an NSIS case of the session may have left, which setup refuses.
-    registry delete "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$CONDUIT_FILE_NAME" /f >/dev/null
-    rm -rf "$(linux_path "$ADAPTER_FOLDER")"
+    forget_example_installs
 }
 
 adapter_install() {

@@ -14,8 +14,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/../msi_adapter_lib.sh"
 # same conduit.
 adapter_forget() {
     msi_forget
-    registry delete "HKLM\\Software\\$CONDUIT_FILE_NAME" /f >/dev/null
-    registry delete "$MSI_UNINSTALL_KEYS\\$CONDUIT_FILE_NAME" /f >/dev/null
-    registry delete "$MSI_UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
-    rm -rf "$(linux_path "$ADAPTER_FOLDER")"
+    forget_example_installs
 }

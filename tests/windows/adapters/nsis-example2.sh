@@ -3,7 +3,7 @@
 # $PROGRAMFILES\Example2, with an Add/Remove Programs entry of its own (no
 # version, no install location: the entry is its uninstall command).
 # Needs: nsis_foreign
-source "$(dirname "${BASH_SOURCE[0]}")/../nsis_foreign_adapter_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../nsis_adapter_lib.sh"
 ADAPTER_FOLDER="C:\\Program Files\\Example2"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
 EXAMPLE2_KEY='HKLM\Software\NSIS_Example2'

@@ -1,18 +1,14 @@
 # The example NSIS setup (examples/installer/setup.nsi) for the case table
 # (wine_table_cases.sh): run silently as deployment tools run it, the
 # uninstall through its entry's QuietUninstallString.
+source "$(dirname "${BASH_SOURCE[0]}")/../nsis_adapter_lib.sh"
 ADAPTER_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
-NSIS_PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
-NSIS_UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-NSIS_UNINSTALL_KEY="$NSIS_UNINSTALL_KEYS\\$CONDUIT_FILE_NAME"
+NSIS_UNINSTALL_KEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$CONDUIT_FILE_NAME"
 NSIS_LOG=
 
 adapter_forget() {
-    registry delete "$NSIS_PRODUCT_KEY" /f >/dev/null
-    registry delete "$NSIS_UNINSTALL_KEY" /f >/dev/null
-    registry delete "$NSIS_UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
-    rm -rf "$(linux_path "$ADAPTER_FOLDER")"
+    forget_example_installs
 }
 
 adapter_install() {
@@ -30,7 +26,7 @@ adapter_upgrade() {
 adapter_uninstall() {
     local command tries=0
     command=$(value_in_tree "$(registry_tree "$NSIS_UNINSTALL_KEY")" "$NSIS_UNINSTALL_KEY" QuietUninstallString)
-    NSIS_LOG=$(find "$WINEPREFIX/drive_c/users" -path '*Temp' -type d | head -n 1)/$CONDUIT_UNINSTALL_LOG
+    NSIS_LOG=$(temp_folder)/$CONDUIT_UNINSTALL_LOG
     run_setup "$WORK" "${command:?no quiet uninstall command in $NSIS_UNINSTALL_KEY}"
     [ "$STATUS" = 0 ] || return 0
     while [ -e "$(linux_path "$ADAPTER_FOLDER")" ] && [ $((tries += 1)) -le 300 ]; do sleep 0.2; done
@@ -43,15 +39,7 @@ adapter_entry() {
         echo "$(value_in_tree "$entry" "$NSIS_UNINSTALL_KEY" DisplayVersion) $(value_in_tree "$entry" "$NSIS_UNINSTALL_KEY" InstallLocation)"
 }
 
+# Setup's own log, in place of the lib's.
 adapter_log() {
     tr -d '\r' <"$NSIS_LOG" 2>/dev/null | tail -n 20 || true
-}
-
-adapter_status() { # cause
-    case "$1" in
-    done) echo 0 ;;
-    busy | uninstall_busy) echo 10 ;;
-    failed) echo 13 ;;
-    uninstall_no_hotsync) echo 0 ;;
-    esac
 }

@@ -1,5 +1,6 @@
-# What the adapters of the NSIS installers written elsewhere share
-# (adapters/nsis-example2.sh, adapters/nsis-basic.sh): each is built with
+# What the NSIS adapters share: hotsync-conduit.nsh's statuses, which the
+# example setup and the installers written elsewhere keep alike; and for
+# the latter (adapters/nsis-example2.sh, adapters/nsis-basic.sh), each built with
 # the documents' lines for hotsync-conduit.nsh (nsis_module_snippets.sh)
 # into <conduit build>/foreign-nsis/<script>/, and has no versions: its upgrade is
 # the same setup run again over the install. Its uninstaller, an NSIS one,
@@ -31,7 +32,7 @@ foreign_nsis_profile_folder() { # kind
     echo "C:\\users\\$(basename "$folder")\\${1//\//\\}"
 }
 
-# The hotsync-conduit.nsh statuses, which both scripts keep.
+# The hotsync-conduit.nsh statuses.
 adapter_status() { # cause
     case "$1" in
     done) echo 0 ;;
@@ -41,8 +42,9 @@ adapter_status() { # cause
     esac
 }
 
-# The macros log to the installer's details, which a silent run keeps
-# nowhere: the tool's own trace stands for the log.
+# The macros log to the installer's details, which a silent run of a
+# script written elsewhere keeps nowhere: the tool's own trace stands for
+# the log (the example setup keeps a log of its own).
 adapter_log() {
     tr -d '\r' <"$WORK/setup-trace" 2>/dev/null | tail -n 20 || true
 }
