@@ -14,18 +14,20 @@ else
     presets=(native sanitize fuzz windows-x86)
 fi
 
+cores=$(nproc)
 for preset in "${presets[@]}"; do
     cmake --preset "$preset"
-    cmake --build --preset "$preset"
+    cmake --build --preset "$preset" --parallel "$cores"
 done
 
 # A bounded fuzz run of the whole tool against hostile answers. It keeps one
 # core busy for its 60 s, so it runs beside the suites, which mostly wait
 # (the tool's polls); its output follows theirs.
 fuzz_log=$(mktemp)
+sanitize_log=$(mktemp)
 scripts/run-fuzzer.sh 60 >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
+trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$sanitize_log"' EXIT
 finish_fuzzing() {
     local status=0
     wait "$fuzz_pid" || status=$?
@@ -33,8 +35,18 @@ finish_fuzzing() {
     return "$status"
 }
 
-ctest --preset native
-ctest --preset sanitize
+# The two native suites have builds of their own: they run at once, each
+# with its output kept apart, and the second's follows the first's.
+ctest --preset sanitize >"$sanitize_log" 2>&1 &
+sanitize_pid=$!
+native_status=0
+ctest --preset native || native_status=$?
+sanitize_status=0
+wait "$sanitize_pid" || sanitize_status=$?
+cat "$sanitize_log"
+if [ "$native_status" -ne 0 ] || [ "$sanitize_status" -ne 0 ]; then
+    exit 1
+fi
 finish_fuzzing
 
 if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
@@ -49,8 +61,11 @@ ctest --preset windows-x86 -L static
 # count of such retries ends the output, whatever the suite's result.
 retries=build/windows-x86/emulator-retries.log
 rm -f "$retries"
+# Every Wine session runs a case at a time; two more places run the tests
+# that need none (the sessions' start, the installers' builds).
+sessions=$(sed -n 's/^TARNSET_WINE_SESSIONS:STRING=//p' build/windows-x86/CMakeCache.txt)
 wine_status=0
-ctest --preset windows-x86 -L wine || wine_status=$?
+ctest --preset windows-x86 -L wine --parallel "$((sessions + 2))" || wine_status=$?
 [ "$wine_status" -ne 0 ] || echo "windows-x86: the Wine tests ran on the 32-bit build."
 echo "Wine cases retried after their Wine process died in the emulator: $(cat "$retries" 2>/dev/null | wc -l)" \
     "$(paste -sd' ' "$retries" 2>/dev/null)"
