@@ -53,7 +53,7 @@ Unicode true
 !include "hotsync-conduit.nsh"
 
 !ifndef VERSION
-    !error "Pass the product version: makensis -DVERSION=1.0.0 tarnvale.nsi"
+    !error "Pass the product version: makensis -DVERSION=1.0.0 setup.nsi"
 !endif
 ; Three numbers, as version information and Add/Remove Programs take them.
 !searchparse /noerrors "${VERSION}" "" VERSION_MAJOR "." VERSION_MINOR "." VERSION_PATCH
@@ -85,7 +85,7 @@ Unicode true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 ; TOOL_FOLDER, where tarnset.exe and CondMgr.dll stay until the uninstaller
 ; has run them, is the working directory of both runs, writable by
-; administrators only, as the install folder is (see the README). Not the
+; administrators only, as the install folder is (see the guide's rules). Not the
 ; plug-ins folder in TEMP: a TEMP whose name is outside the code page, or a
 ; policy that blocks programs there, would stop tarnset, and a HotSync Manager
 ; it starts may keep its working directory in use.

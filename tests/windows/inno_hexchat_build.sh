@@ -5,9 +5,9 @@
 # script appended as a document shows them, for one conduit: two versions,
 # HexChat-2.16.1_x86.exe and HexChat-2.16.2_x86.exe, in OUT.
 #   inno_hexchat_build.sh DOCUMENT CONDUIT_BUILD WINDOWS_BUILD SOURCE_DIR FOREIGN OUT [SAME_AS]
-# DOCUMENT: the README or a rendered guide; its snippet is the fenced block
+# DOCUMENT: docs/installer-authors.md or a rendered guide; its snippet is the fenced block
 # after the line `<!-- snippet inno-include -->`, taken as written. SAME_AS: a
-# document that must give the same lines (the guide of the README's conduit).
+# document that must give the same lines (the package's guide of the build's conduit).
 # CONDUIT_BUILD: the build whose tool and conduit.iss are installed.
 # WINDOWS_BUILD: the build with the compiler's Wine prefix and the
 # simulated CondMgr.dll. What the script installs or includes gets a

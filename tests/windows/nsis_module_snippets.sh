@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What an NSIS author copies is what is built: the lines that take
-# hotsync-conduit.nsh into an existing installer, taken from README.md and
+# hotsync-conduit.nsh into an existing installer, taken from docs/installer-authors.md and
 # from each conduit's rendered guide exactly as written (each block after its
 # `<!-- snippet nsis-... -->` mark), put where the documents say into two
 # scripts nobody here wrote (nsis-doc's example2.nsi and Modern UI's
@@ -73,7 +73,7 @@ for script in "${scripts[@]}"; do
     [ -s "$foreign/nsis/$script.nsi" ] || fail "no $foreign/nsis/$script.nsi: run fetch_foreign_installers.sh"
 done
 for build in "$@"; do
-    build_with_snippets "$source_dir/README.md" "$build" "$build/foreign-nsis/readme"
+    build_with_snippets "$source_dir/docs/installer-authors.md" "$build" "$build/foreign-nsis/document"
     build_with_snippets "$build/installer-guide.md" "$build" "$build/foreign-nsis"
 done
 echo "PASS: the documents' NSIS lines build into ${scripts[*]} for every conduit"

@@ -131,19 +131,33 @@ part_of() { # file first
     awk -v first="$2" 'index($0, first) == 1 { on = 1 } on && (/^$/ || /^```/) { exit } on' "$1"
 }
 
-# Tarnvale's guide says what the README says, word for word: the usage, the
-# exit-status table and what a failed install leaves behind. (The guide is
-# made for every conduit from one template; the README is Tarnvale's.)
+# Tarnvale's guide says what the README says, word for word: the usage and
+# the exit-status table. (The guide is made for every conduit from one
+# template; the README is Tarnvale's.)
 case_guide_says_what_the_readme_says() {
     new_work
     unpack "$FIRST/$PACKAGE_NAME.zip" first
     local guide=$WORK/first/$PACKAGE_NAME/README-installer-authors.md first part
-    for first in 'TARNSET <conduit dll dir>' '| Status | Meaning | What an installer does |' \
-        'An install is two steps, and each loads the libraries and'; do
+    for first in 'TARNSET <conduit dll dir>' '| Status | Meaning | What an installer does |'; do
         part=$(part_of "$SOURCE_DIR/README.md" "$first")
         [ -n "$part" ] || fail "the README has no part that starts with \"$first\""
         expect_eq "$(part_of "$guide" "$first")" "$part" "the guide's part that starts with \"$first\""
     done
+}
+
+# The repository's guide for installer authors is the template rendered
+# for the repository, whole, as the release build rendered it for Tarnvale;
+# and the README holds none of the guide's sections.
+case_repository_guide_is_the_rendering() {
+    local committed=$SOURCE_DIR/docs/installer-authors.md rendered=$FIRST/installer-authors.md heading
+    [ -s "$rendered" ] || fail "the release build rendered no $rendered"
+    diff -u "$committed" "$rendered" >&2 ||
+        fail "docs/installer-authors.md is not docs/installer-guide.md.in rendered (the diff above); copy build/windows-x86/installer-authors.md over it"
+    while IFS= read -r heading; do
+        if grep -qxF "$heading" "$SOURCE_DIR/README.md"; then
+            fail "the README repeats the guide's section \"$heading\""
+        fi
+    done < <(grep '^##' "$rendered")
 }
 
 # Packaged again elsewhere and later (another time zone, another umask), the

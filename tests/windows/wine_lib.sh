@@ -123,7 +123,7 @@ check_and_dismiss_box() { # message process
     # Only a mapped window can take the focus: X refuses it to one not yet shown.
     window=$(visible_window "^$(regex_of "$CAPTION")\$" 60)
     [ -n "$window" ] || fail "the box has no X window"
-    # One case photographs its box for the README, afresh on every run.
+    # One case photographs its box for the guide (docs/warning-box.png), afresh on every run.
     if [ "${PHOTOGRAPH_BOX:-}" = yes ]; then
         mkdir -p "$ARTEFACT_DIR"
         rm -f "$ARTEFACT_DIR/warning-box.png"

@@ -1,5 +1,5 @@
 # hexchat 2.16.1's Inno Setup script, nobody here wrote it, with the
-# conduit's include taken in as the README and the guide say
+# conduit's include taken in as the guides say
 # (inno_hexchat_build.sh builds it into the conduit build's
 # foreign-installers/inno-hexchat), for the installer case table. Its
 # AppId is its name. With PrivilegesRequired=none its entry is in HKLM when
