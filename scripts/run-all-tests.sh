@@ -22,7 +22,7 @@ done
 
 # A bounded fuzz run of the whole tool against hostile answers. It keeps one
 # core busy for its 60 s, so it runs beside the suites, which mostly wait
-# (the tool's polls); its output follows theirs.
+# (the tool's polls); its output follows theirs, at the end.
 fuzz_log=$(mktemp)
 sanitize_log=$(mktemp)
 scripts/run-fuzzer.sh 60 >"$fuzz_log" 2>&1 &
@@ -47,9 +47,9 @@ cat "$sanitize_log"
 if [ "$native_status" -ne 0 ] || [ "$sanitize_status" -ne 0 ]; then
     exit 1
 fi
-finish_fuzzing
 
 if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
+    finish_fuzzing
     echo "SKIPPED on request (TARNSET_SKIP_WINDOWS=1): the Windows build and its tests under Wine."
     exit 0
 fi
@@ -69,4 +69,5 @@ ctest --preset windows-x86 -L wine --parallel "$((sessions + 2))" || wine_status
 [ "$wine_status" -ne 0 ] || echo "windows-x86: the Wine tests ran on the 32-bit build."
 echo "Wine cases retried after their Wine process died in the emulator: $(cat "$retries" 2>/dev/null | wc -l)" \
     "$(paste -sd' ' "$retries" 2>/dev/null)"
+finish_fuzzing
 exit "$wine_status"
