@@ -9,7 +9,9 @@
 # - a property setter (type 51) whose name ends in JScript becomes inline JScript
 #   (type 37), its value the script;
 # - MajorUpgrade's upgrade of earlier versions also takes a build of the
-#   same version (its highest version inclusive).
+#   same version (its highest version inclusive), and removes the earlier
+#   version inside the installation's transaction (RemoveExistingProducts
+#   right after InstallInitialize), so that a failed upgrade brings it back.
 # It checks the result, and removes a package it cannot finish. Running it
 # again on a finished package changes nothing.
 set -eu
@@ -63,6 +65,23 @@ table Upgrade | awk -F '\t' -v version="$version" -v q="'" '
 if table Upgrade | awk -F '\t' -v version="$version" \
     'NR > 3 && $7 == "WIX_UPGRADE_DETECTED" && $3 == version && int($5 / 512) % 2 == 0' | grep -q .; then
     fail "the upgrade of $package does not take its own version"
+fi
+
+# wixl has no MajorUpgrade Schedule and puts RemoveExistingProducts before
+# InstallInitialize: the earlier version, its registration with it, would be
+# gone before the upgrade's transaction begins, and a failed upgrade would
+# leave neither version. Right after InstallInitialize, a rollback
+# reinstalls it, and its own undo action registers it again.
+sequence_of() { table InstallExecuteSequence | awk -F '\t' -v action="$1" 'NR > 3 && $1 == action { print $3 }'; }
+removal=$(sequence_of RemoveExistingProducts)
+if [ -n "$removal" ]; then
+    initialize=$(sequence_of InstallInitialize)
+    [ -n "$initialize" ] || fail "$package has no InstallInitialize"
+    taken=$(table InstallExecuteSequence | awk -F '\t' -v s=$((initialize + 1)) 'NR > 3 && $3 == s && $1 != "RemoveExistingProducts" { print $1 }')
+    [ -z "$taken" ] || fail "$package has $taken right after InstallInitialize, where the upgrade's removal goes"
+    query "UPDATE InstallExecuteSequence SET Sequence = $((initialize + 1)) WHERE Action = 'RemoveExistingProducts'"
+    [ "$(sequence_of RemoveExistingProducts)" = $((initialize + 1)) ] ||
+        fail "the upgrade of $package does not remove the earlier version inside its transaction"
 fi
 
 actions=$(table CustomAction | awk -F '\t' '$3 == "TOOLFOLDER" { print $1 "=" $2 }' | sort | tr '\n' ' ')

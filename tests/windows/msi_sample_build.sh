@@ -81,6 +81,17 @@ grep -qx $'TOOLFOLDER\tINSTALLFOLDER\t'"$CONDUIT_TOOL_FOLDER" <<<"$(table Direct
 grep -q $'^RegisterConduit\t$Conduit=3 AND NOT Installed\t4010$' <<<"$(table InstallExecuteSequence)" ||
     fail "the registration does not follow the sample's conduit component"
 grep -q $'^Privileged AND ALLUSERS=1\t' <<<"$(table LaunchCondition)" || fail "no per-machine condition"
+# A failed upgrade brings the earlier version back only where its removal is
+# inside the installation's transaction: right after InstallInitialize.
+removal_inside_the_transaction() { # package
+    msiinfo export "$1" InstallExecuteSequence | tr -d '\r' | awk -F '\t' '
+        $1 == "InstallInitialize" { initialize = $3 } $1 == "RemoveExistingProducts" { removal = $3 }
+        END { exit !(initialize != "" && removal == initialize + 1) }'
+}
+for package in "$msi" "$conduit_build/installers/package.msi"; do
+    removal_inside_the_transaction "$package" ||
+        fail "$(basename "$package") removes the earlier version outside its transaction: $(msiinfo export "$package" InstallExecuteSequence | tr -d '\r' | grep -E '^(InstallInitialize|RemoveExistingProducts)\s')"
+done
 features=$(table FeatureComponents | awk -F '\t' 'NR > 3 { print $1 "=" $2 }' | sort | tr '\n' ' ')
 expect_features="ProductFeature=Conduit ProductFeature=ConduitTool ProductFeature=ProductComponent "
 [ "$features" = "$expect_features" ] || fail "the sample's feature has $features, not $expect_features"
