@@ -164,7 +164,8 @@ endfunction()
 
 # The name as a part of file, folder and registry key names: without the
 # characters Windows takes in none of them (\ / : * ? " < > |), nor spaces
-# or dots at its ends; the tool's name if nothing is left.
+# at its start, nor spaces and dots at its end (Windows drops those); the
+# tool's name if nothing is left.
 function(tarnset_conduit_file_name name tool result)
     string(REGEX REPLACE "[\\/:*?\"<>|]" "" file_name "${name}")
     string(REGEX REPLACE "[ .]+$" "" file_name "${file_name}")

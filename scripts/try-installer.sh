@@ -4,7 +4,8 @@
 # want to see what their setup does before a real Windows does.
 #   scripts/try-installer.sh PROGRAM [ARGUMENTS...]
 # PROGRAM is a setup (a Linux path to an .exe), a Windows Installer package
-# (a Linux path to an .msi: it is installed with msiexec /i), or a Windows
+# (a Linux path to an .msi: it is installed with msiexec /i, or removed with
+# msiexec /x when the first argument is /x), or a Windows
 # command in the prefix (msiexec /x ..., or an uninstaller such as
 # 'C:\Program Files\Tarnvale\Uninstall Tarnvale.exe'). ARGUMENTS follow it
 # on one command line, as typed at a Windows prompt (/S /D=C:\My Folder,
@@ -58,7 +59,13 @@ shift
 if [ -f "$program" ]; then
     windows_program="\"Z:$(realpath "$program" | tr / '\\')\""
     case "$program" in
-    *.msi | *.MSI) program="msiexec /i $windows_program" ;;
+    *.msi | *.MSI)
+        if [ "${1:-}" = /x ]; then
+            shift
+            program="msiexec /x $windows_program"
+        else
+            program="msiexec /i $windows_program"
+        fi ;;
     *) program=$windows_program ;;
     esac
 elif [[ "$program" == *" "* ]]; then

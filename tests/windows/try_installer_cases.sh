@@ -22,5 +22,34 @@ case_setup_then_its_uninstaller() {
     expect_contains "$output" "Registered conduits: none" "no registration left"
 }
 
+# The lines docs/conduit-authors.md gives for trying the example installers,
+# as written (only the build folder is this test's), one after another in
+# one prefix: each ends 0, each install leaves the conduit registered, each
+# removal none.
+case_the_documents_lines() {
+    local document lines line output n=0
+    document=$(dirname "$0")/../../docs/conduit-authors.md
+    lines=$(awk '/^## Trying an installer under Wine$/ { on = 1 }
+        on && /^```sh$/ { inside = 1; next } inside && /^```$/ { exit } inside' "$document")
+    expect_eq "$(wc -l <<<"$lines")" 6 "lines of the document's block (three installs, three removals)"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    export TARNSET_TRY_PREFIX=$work/prefix TARNSET_TRY_BUILD=$WINDOWS_BUILD
+    unset DISPLAY
+    while IFS= read -r line; do
+        n=$((n + 1))
+        [[ "$line" == "scripts/try-installer.sh "* ]] || fail "line $n does not run try-installer.sh: $line"
+        line=\"\$TRY\"${line#scripts/try-installer.sh}
+        line=${line//build\/windows-x86\//\"\$WINDOWS_BUILD\"/}
+        output=$(eval "$line" </dev/null)
+        expect_contains "$output" "exit status: 0" "the exit status of line $n"
+        if ((n % 2)); then
+            expect_contains "$output" "\\$CONDUIT_DLL" "the registration after line $n"
+        else
+            expect_contains "$output" "Registered conduits: none" "the registrations after line $n"
+        fi
+    done <<<"$lines"
+}
+
 "case_$1"
 echo "PASS: $1"
