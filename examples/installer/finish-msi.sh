@@ -54,18 +54,19 @@ component_code=$(printf 'ConduitTool %s' "$upgrade_code" | sha1sum | awk '{
 }')
 query "UPDATE Component SET ComponentId = '$component_code' WHERE Component = 'ConduitTool'"
 
-# Attributes is part of the row's key: the row is written anew, 0x200 added.
+# The upgrade's rows that stop short of this version (0x200 unset).
+# Attributes is part of the row's key: each is written anew, 0x200 added.
 version=$(table Property | sed -n 's/^ProductVersion	//p')
-table Upgrade | awk -F '\t' -v version="$version" -v q="'" '
-    NR > 3 && $7 == "WIX_UPGRADE_DETECTED" && $3 == version && int($5 / 512) % 2 == 0 {
+upgrades_short_of_this_version() {
+    table Upgrade | awk -F '\t' -v version="$version" \
+        'NR > 3 && $7 == "WIX_UPGRADE_DETECTED" && $3 == version && int($5 / 512) % 2 == 0'
+}
+upgrades_short_of_this_version | awk -F '\t' -v q="'" '{
         print "DELETE FROM Upgrade WHERE UpgradeCode = " q $1 q " AND ActionProperty = " q $7 q
         print "INSERT INTO Upgrade (UpgradeCode, VersionMin, VersionMax, Language, Attributes, Remove, ActionProperty) " \
             "VALUES (" q $1 q ", " q $2 q ", " q $3 q ", " q $4 q ", " $5 + 512 ", " q $6 q ", " q $7 q ")"
     }' | while IFS= read -r statement; do query "$statement"; done
-if table Upgrade | awk -F '\t' -v version="$version" \
-    'NR > 3 && $7 == "WIX_UPGRADE_DETECTED" && $3 == version && int($5 / 512) % 2 == 0' | grep -q .; then
-    fail "the upgrade of $package does not take its own version"
-fi
+[ -z "$(upgrades_short_of_this_version)" ] || fail "the upgrade of $package does not take its own version"
 
 # wixl has no MajorUpgrade Schedule and puts RemoveExistingProducts before
 # InstallInitialize: the earlier version, its registration with it, would be

@@ -14,6 +14,7 @@
 # stand-in: its files, its pictures, and the download plug-in's idp.iss.
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/document_lib.sh"
 document=$1
 conduit_build=$2
 windows=$3
@@ -25,17 +26,10 @@ same_as=${7:-}
 source "$conduit_build/conduit-values.sh"
 VERSIONS=(2.16.1 2.16.2)
 
-# The fenced block after the marker, without its fences.
-snippet_of() { # document
-    awk '/^<!-- snippet inno-include -->$/ { marked = 1; next }
-         marked && /^```/ { if (inside) exit; inside = 1; next }
-         inside { print }' "$1"
-}
-
-snippet=$(snippet_of "$document")
+snippet=$(snippet_of "$document" inno-include)
 [ -n "$snippet" ] || fail "$document has no Inno snippet after <!-- snippet inno-include -->"
 expect_eq "$(grep -c '^<!-- snippet inno-include -->$' "$document")" 1 "Inno snippets in $document"
-[ -z "$same_as" ] || expect_eq "$(snippet_of "$same_as")" "$snippet" "the Inno snippet of $same_as"
+[ -z "$same_as" ] || expect_eq "$(snippet_of "$same_as" inno-include)" "$snippet" "the Inno snippet of $same_as"
 
 rm -rf "$out"
 # The layout hexchat's script expects: SourceDir=..\rel, OutputDir=..,

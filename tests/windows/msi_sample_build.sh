@@ -9,22 +9,15 @@
 # CONDUIT_BUILD's; the sample's own file gets a stand-in.
 set -euo pipefail
 source_dir=$1 windows=$2 conduit_build=$3 document=$4 sample=$5 out=$6
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/document_lib.sh"
 # shellcheck source=/dev/null
 source "$conduit_build/conduit-values.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 # The lines of the code block after the document's mark <!-- snippet msi-NAME -->.
 snippet() { # name
     local lines
-    lines=$(awk -v mark="<!-- snippet msi-$1 -->" '
-        $0 == mark { marked = 1; next }
-        marked && !inside && /^```/ { inside = 1; next }
-        inside && /^```$/ { exit }
-        inside { print }' "$document")
+    lines=$(snippet_of "$document" "msi-$1")
     [ -n "$lines" ] || fail "$document has no code block marked snippet msi-$1"
     printf '%s\n' "$lines"
 }

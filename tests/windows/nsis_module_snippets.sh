@@ -11,19 +11,11 @@
 # FOREIGN_DIR holds what fetch_foreign_installers.sh fetched.
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/document_lib.sh"
 source_dir=$1
 foreign=$2
 shift 2
 scripts=(example2 Basic)
-
-# The fenced block after the mark `<!-- snippet NAME -->`, its fences left out.
-snippet_of() { # document name
-    awk -v mark="<!-- snippet $2 -->" '
-        $0 == mark { seen = 1; next }
-        seen == 1 && /^```/ { seen = 2; next }
-        seen == 2 && /^```/ { exit }
-        seen == 2 { print }' "$1"
-}
 
 # The script with the three snippets where the documents put them: the
 # include before the first Section, the install first in the first section

@@ -8,12 +8,18 @@ source "$(dirname "$0")/../e2e/lib.sh"
 source "$CONDUIT_BUILD/conduit-values.sh"
 TRY=$(dirname "$0")/../../scripts/try-installer.sh
 
-case_setup_then_its_uninstaller() {
-    local output
+# A prefix of the case's own, removed when it ends, on a display of the
+# script's own.
+use_own_prefix() {
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     export TARNSET_TRY_PREFIX=$work/prefix TARNSET_TRY_BUILD=$WINDOWS_BUILD
     unset DISPLAY
+}
+
+case_setup_then_its_uninstaller() {
+    local output
+    use_own_prefix
     output=$("$TRY" "$CONDUIT_BUILD/installers/conduit-setup.exe" /S "/D=C:\\Try Folder\\$CONDUIT_FILE_NAME")
     expect_contains "$output" "exit status: 0" "the setup's exit status"
     expect_contains "$output" "C:\\Try Folder\\$CONDUIT_FILE_NAME\\$CONDUIT_DLL" "the registration shown"
@@ -32,10 +38,7 @@ case_the_documents_lines() {
     lines=$(awk '/^## Trying an installer under Wine$/ { on = 1 }
         on && /^```sh$/ { inside = 1; next } inside && /^```$/ { exit } inside' "$document")
     expect_eq "$(wc -l <<<"$lines")" 6 "lines of the document's block (three installs, three removals)"
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    export TARNSET_TRY_PREFIX=$work/prefix TARNSET_TRY_BUILD=$WINDOWS_BUILD
-    unset DISPLAY
+    use_own_prefix
     while IFS= read -r line; do
         n=$((n + 1))
         [[ "$line" == "scripts/try-installer.sh "* ]] || fail "line $n does not run try-installer.sh: $line"
