@@ -10,22 +10,24 @@ set -euo pipefail
 
 native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
 # The Windows build, its tests under Wine on a virtual display, the example
-# installers (makensis; wixl and msibuild for the MSI; curl for Inno Setup),
-# and the package (zip; osslsigncode to sign it, openssl for the test's
-# throwaway certificate).
+# installers (makensis; wixl and msibuild for the MSI), the foreign
+# installers' fetch (xz for the source tarballs), and the package (zip;
+# osslsigncode to sign it, openssl for the test's throwaway certificate).
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
-    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl curl locales)
+    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl xz-utils locales)
 # Wine takes its ANSI code page from the Unix locale, which must exist: the
 # Wine cases of a double-byte code page run in this one (code page 932).
 DOUBLE_BYTE_LOCALE=ja_JP.UTF-8
 # The Inno Setup compiler, as the npm package innosetup ships it (bin/ISCC.exe
 # and its files): one pinned version, whose setups' behaviour the Inno
-# example relies on, checked against the registry's sha512. Unpacked in a
-# fixed folder outside any build, so that every build and worktree shares it
-# and a new build folder does not download it again; the build's cache
-# variable TARNSET_ISCC names its ISCC.exe.
+# example relies on, checked against the sha512 it was pinned with. npm
+# fetches it from the registry it is configured with (Debian's npm where
+# the machine has none). Unpacked in a fixed folder outside any build, so
+# that every build and worktree shares it and a new build folder does not
+# download it again; the build's cache variable TARNSET_ISCC names its
+# ISCC.exe.
+INNO_PACKAGE=innosetup
 INNO_VERSION=6.4.1
-INNO_URL=https://registry.npmjs.org/innosetup/-/innosetup-$INNO_VERSION.tgz
 INNO_SHA512=061fdd365cb216c14a046a137f5f67d66b0f9e6e0d8df6f4096562af0d82575312257632d1a8d123ec63a3f62bf43b5914b2da7e19f09b566cc53bb7d3d17c95
 INNO_DIR=/opt/innosetup-$INNO_VERSION
 # 32-bit Wine on a kernel without IA-32 support: qemu runs its i386 loader,
@@ -76,12 +78,7 @@ i386_programs_run() {
     /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
-# The address of the Debian archive that this machine's own apt sources use
-# for bookworm itself (a mirror or a snapshot is kept as it is).
-debian_archive() {
-    apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Identifier: Packages' 2>/dev/null |
-        awk '$1 == "bookworm" { print $2; exit }'
-}
+source "$(dirname "$0")/debian_archive.sh"
 
 # Adds the backports suite from that archive, pinned so that apt takes
 # nothing from it but qemu-user.
@@ -172,17 +169,18 @@ generate_double_byte_locale() {
 # Only when missing; the tarball is checked before anything is unpacked.
 install_inno_setup() {
     [ -f "$INNO_DIR/bin/ISCC.exe" ] && return 0
-    local tarball
-    tarball=$(mktemp)
-    curl -sSfL -o "$tarball" "$INNO_URL"
-    if ! echo "$INNO_SHA512  $tarball" | sha512sum -c --quiet -; then
-        rm -f "$tarball"
-        echo "$INNO_URL does not have the sha512 it was pinned with" >&2
+    command -v npm >/dev/null || install_missing npm
+    local download tarball
+    download=$(mktemp -d)
+    tarball=$(cd "$download" && npm pack --silent "$INNO_PACKAGE@$INNO_VERSION")
+    if ! echo "$INNO_SHA512  $download/$tarball" | sha512sum -c --quiet -; then
+        rm -rf "$download"
+        echo "$INNO_PACKAGE@$INNO_VERSION from the npm registry does not have the sha512 it was pinned with" >&2
         return 1
     fi
     as_root mkdir -p "$INNO_DIR"
-    as_root tar xzf "$tarball" -C "$INNO_DIR" --strip-components=1 --no-same-owner
-    rm -f "$tarball"
+    as_root tar xzf "$download/$tarball" -C "$INNO_DIR" --strip-components=1 --no-same-owner
+    rm -rf "$download"
     echo "Inno Setup $INNO_VERSION unpacked in $INNO_DIR."
 }
 

@@ -5,8 +5,9 @@
 #   wixl/SampleMachine.wxs                   (source package msitools 0.101)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
 # Usage: fetch_foreign_installers.sh DEST
-# A source package comes through a private apt list with a deb-src line, in
-# a folder of DEST's own: the machine's sources and lists stay as they were.
+# A source package comes through a private apt list with a deb-src line for
+# the archive the machine's own apt sources use, in a folder of DEST's own:
+# the machine's sources and lists stay as they were.
 # Nothing fetched is kept in the repository. A run that finds every file
 # there already does nothing.
 set -euo pipefail
@@ -21,7 +22,10 @@ all_there && exit 0
 
 mkdir -p "$dest/apt/lists/partial" "$dest/apt/cache/archives/partial" "$dest/apt/sources.list.d" \
     "$dest/download" "$dest/nsis" "$dest/wixl" "$dest/inno"
-echo "deb-src http://deb.debian.org/debian bookworm main" >"$dest/apt/sources.list"
+source "$(dirname "$0")/../../scripts/debian_archive.sh"
+archive=$(debian_archive)
+[ -n "$archive" ] || { echo "fetch_foreign_installers.sh: no apt source for Debian 12 (bookworm) here" >&2; exit 1; }
+echo "deb-src ${archive%/} bookworm main" >"$dest/apt/sources.list"
 # The machine's own list of binary packages serves apt-get download.
 apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::SourceParts=$dest/apt/sources.list.d"
     -o "Dir::State::Lists=$dest/apt/lists" -o "Dir::Cache=$dest/apt/cache" -o APT::Sandbox::User=root)

@@ -18,7 +18,7 @@ foreach(case ${RELEASE_CASES})
         ENVIRONMENT "RELEASE_DIR=${RELEASE_DIR};OBJDUMP=${CMAKE_OBJDUMP};TOOL=${CONDUIT_TOOL};VERSION=${PROJECT_VERSION};SOURCE_DATE_EPOCH=${RELEASE_EPOCH}")
 endforeach()
 
-# A 64-bit build refuses to make a package.
-add_test(NAME release.x64_package_refused COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x64_package_refused.sh
-    ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/x64-package)
-set_tests_properties(release.x64_package_refused PROPERTIES LABELS static TIMEOUT 300)
+# The windows-x64 preset builds, and refuses to make a package.
+add_test(NAME release.x64_preset COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x64_preset.sh
+    ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/x64-preset)
+set_tests_properties(release.x64_preset PROPERTIES LABELS static TIMEOUT 300 ENVIRONMENT "TOOL=${CONDUIT_TOOL}")
