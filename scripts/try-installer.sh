@@ -14,7 +14,9 @@
 # (TARNSET_TRY_PREFIX, by default build/try-installer/prefix), so that an
 # install can be followed by an upgrade or an uninstall; it prints the run's
 # exit status, then the simulated HotSync Manager and its registrations.
-# TARNSET_TRY_FRESH=1 starts from a new prefix. Needs a windows-x86 build
+# The simulated install is made with a new prefix only: remove C:\HotSync
+# from the prefix to try what a setup does once the HotSync installation is
+# gone. TARNSET_TRY_FRESH=1 starts from a new prefix. Needs a windows-x86 build
 # (cmake --preset windows-x86 && cmake --build --preset windows-x86, or
 # another named by TARNSET_TRY_BUILD), whose simulated libraries it uses, and the packages scripts/install-dependencies.sh
 # installs. Shows windows on $DISPLAY, or on an Xvfb display of its own.
@@ -41,8 +43,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The simulated HotSync install lives in the prefix, at C:\HotSync; its
-# libraries find it through HOTSYNC_SIM_DIR.
-if [ ! -f "$WINEPREFIX/drive_c/HotSync/hotsync-state.txt" ]; then
+# libraries find it through HOTSYNC_SIM_DIR. Made with the prefix only, so
+# that one removed stays removed.
+hotsync=$WINEPREFIX/drive_c/HotSync
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Setting up a Wine prefix with a simulated HotSync install in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     wine wineboot --init >/dev/null 2>&1
@@ -68,7 +72,8 @@ if [ -f "$program" ]; then
         fi ;;
     *) program=$windows_program ;;
     esac
-elif [[ "$program" == *" "* ]]; then
+else
+    # Quoted whatever it holds: cmd reads & ^ ( ) and spaces in a bare path.
     program="\"$program\""
 fi
 line="$program $*"
@@ -79,4 +84,8 @@ echo "Running: $line"
 wine cmd /c 'C:\try-installer.cmd' || true
 wineserver -w
 echo "exit status: $(tr -d '\r\n ' <"$WINEPREFIX/drive_c/try-installer.status" 2>/dev/null || echo none)"
-wine "$sim" show 'C:\HotSync' | tr -d '\r'
+if [ -d "$hotsync" ]; then
+    wine "$sim" show 'C:\HotSync' | tr -d '\r'
+else
+    echo "No HotSync installation: C:\HotSync is not in the prefix."
+fi

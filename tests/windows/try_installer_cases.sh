@@ -28,6 +28,30 @@ case_setup_then_its_uninstaller() {
     expect_contains "$output" "Registered conduits: none" "no registration left"
 }
 
+# A program given by its Windows path runs whatever cmd would read in it
+# (an upgrade from a folder of & ^ % ! ' ( ), no space), and a HotSync
+# installation removed from the prefix stays removed: the uninstall then
+# runs with no HotSync to find, as it would on such a machine.
+case_a_program_of_cmd_characters_then_hotsync_gone() {
+    local output folder='Laz&^%!'"'"'()' program
+    use_own_prefix
+    output=$("$TRY" "$CONDUIT_BUILD/installers/conduit-setup.exe" /S)
+    expect_contains "$output" "exit status: 0" "the setup's exit status"
+    mkdir "$TARNSET_TRY_PREFIX/drive_c/$folder"
+    cp "$CONDUIT_BUILD/installers/conduit-setup-next.exe" "$TARNSET_TRY_PREFIX/drive_c/$folder/setup.exe"
+    program="C:\\$folder\\setup.exe"
+    output=$("$TRY" "$program" /S)
+    expect_contains "$output" "exit status: 0" "the exit status of $program"
+    expect_contains "$output" "\\$CONDUIT_DLL" "the registration after the upgrade"
+    rm -r "$TARNSET_TRY_PREFIX/drive_c/HotSync"
+    output=$("$TRY" "C:\\Program Files\\$CONDUIT_FILE_NAME\\Uninstall $CONDUIT_FILE_NAME.exe" /S)
+    expect_contains "$output" "No HotSync installation" "the uninstall's HotSync"
+    [[ "$output" != *"Setting up"* ]] || fail "a new simulated HotSync install was made: $output"
+    expect_contains "$output" "exit status: 0" "the uninstaller's exit status with no HotSync"
+    [ ! -e "$TARNSET_TRY_PREFIX/drive_c/Program Files/$CONDUIT_FILE_NAME" ] ||
+        fail "the uninstall left $(ls -AR "$TARNSET_TRY_PREFIX/drive_c/Program Files/$CONDUIT_FILE_NAME")"
+}
+
 # The lines docs/conduit-authors.md gives for trying the example installers,
 # as written (only the build folder is this test's), one after another in
 # one prefix: each ends 0, each install leaves the conduit registered, each
