@@ -67,7 +67,7 @@ sessions=$(sed -n 's/^TARNSET_WINE_SESSIONS:STRING=//p' build/windows-x86/CMakeC
 wine_status=0
 ctest --preset windows-x86 -L wine --parallel "$((sessions + 2))" || wine_status=$?
 [ "$wine_status" -ne 0 ] || echo "windows-x86: the Wine tests ran on the 32-bit build."
-echo "Wine cases retried after their Wine process died in the emulator: $(cat "$retries" 2>/dev/null | wc -l)" \
+echo "Wine cases in which a Wine process died in the emulator (a failed one was run once more): $(cat "$retries" 2>/dev/null | wc -l)" \
     "$(paste -sd' ' "$retries" 2>/dev/null)"
 finish_fuzzing
 exit "$wine_status"

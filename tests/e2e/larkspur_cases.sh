@@ -61,5 +61,4 @@ case_no_hotsync_is_3() {
     done
 }
 
-"case_$1"
-echo "PASS: $1"
+run_case "$1"

@@ -12,21 +12,45 @@ if [ -n "${CONDUIT_VALUES:-}" ]; then
     source "$CONDUIT_VALUES"
 fi
 
+shopt -s inherit_errexit
+
+# A step that fails inside "$(...)" given as an argument ends only that
+# substitution, and the check it feeds would read its empty answer as
+# "nothing there". So a failure also leaves its reason in the case's folder,
+# which every check, and the end of the case, reads first.
 fail() {
     printf 'FAIL: %s\n' "$*" >&2
+    [ -z "${WORK:-}" ] || [ ! -d "$WORK" ] || printf '%s\n' "$*" >>"$WORK/failures"
+    exit 1
+}
+
+expect_no_earlier_failure() {
+    [ -n "${WORK:-}" ] && [ -s "$WORK/failures" ] || return 0
+    printf 'FAIL: a step failed inside a substitution, so what it fed was not read: %s\n' \
+        "$(head -n 3 "$WORK/failures")" >&2
     exit 1
 }
 
 expect_eq() { # actual expected what
+    expect_no_earlier_failure
     [ "$1" == "$2" ] || fail "$3: expected $(printf '%q' "$2"), got $(printf '%q' "$1")"
 }
 
 expect_contains() { # text part what
+    expect_no_earlier_failure
     [[ "$1" == *"$2"* ]] || fail "$3: $(printf '%q' "$2") not in $(printf '%q' "$1")"
 }
 
 expect_not_contains() { # text part what
+    expect_no_earlier_failure
     [[ "$1" != *"$2"* ]] || fail "$3: $(printf '%q' "$2") unexpectedly in $(printf '%q' "$1")"
+}
+
+# The footer of a case script: the case, then what failed unseen in it.
+run_case() { # case
+    "case_$1"
+    expect_no_earlier_failure
+    echo "PASS: $1"
 }
 
 # Reads a whole file into the variable named, trailing newlines included.
@@ -62,14 +86,25 @@ sim() {
     "$HOTSYNC_SIM" "$@" || fail "hotsync-sim $*"
 }
 
+# The simulated install's state file; a missing one fails the case, never
+# reads as "nothing registered".
+state_file() {
+    [ -f "$HOTSYNC/hotsync-state.txt" ] || fail "no simulated HotSync state in $HOTSYNC"
+    echo "$HOTSYNC/hotsync-state.txt"
+}
+
 # The stored registration of a creator, one "key=value" line each, as the
 # simulated Conduit Manager keeps it; empty when there is none.
 registration_of() {
-    sed -n "/^\[conduit $1\]\$/,/^\$/{/^\[/d;/^\$/d;p}" "$HOTSYNC/hotsync-state.txt"
+    local state
+    state=$(state_file)
+    sed -n "/^\[conduit $1\]\$/,/^\$/{/^\[/d;/^\$/d;p}" "$state"
 }
 
 manager_state() {
-    sed -n 's/^manager.running=//p' "$HOTSYNC/hotsync-state.txt"
+    local state
+    state=$(state_file)
+    sed -n 's/^manager.running=//p' "$state"
 }
 
 # The journal of library calls, read into JOURNAL. A scene's journal is on,

@@ -325,5 +325,4 @@ case_adversarial_manager_never_starts() {
     expect_eq "$after_start" 60 "checks after the start request"
 }
 
-"case_$1"
-echo "PASS: $1"
+run_case "$1"

@@ -229,5 +229,4 @@ case_concurrent_changes_keep_everything() {
     expect_eq "$(ls "$HOTSYNC" | grep -c tmp)" 0 "no temporary file left"
 }
 
-"case_$1"
-echo "PASS: $1"
+run_case "$1"

@@ -290,4 +290,4 @@ case_time_stamped_signature_outlives_its_certificate() {
     expect_unsigned_without_signature "$stamped"
 }
 
-"case_$1"
+run_case "$1"

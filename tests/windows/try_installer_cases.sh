@@ -78,5 +78,4 @@ case_the_documents_lines() {
     done <<<"$lines"
 }
 
-"case_$1"
-echo "PASS: $1"
+run_case "$1"

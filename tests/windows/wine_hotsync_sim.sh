@@ -9,5 +9,14 @@ for argument in "$@"; do
     fi
     arguments+=("$argument")
 done
-"$WINE" "$WINDOWS_BUILD/sim/hotsync-sim.exe" "${arguments[@]}" | tr -d '\r'
-exit "${PIPESTATUS[0]}"
+# Its messages go to standard error as they are, and an emulator's death
+# among them to the case's note (wine_lib.sh), wherever the output goes.
+messages=$(mktemp)
+"$WINE" "$WINDOWS_BUILD/sim/hotsync-sim.exe" "${arguments[@]}" 2>"$messages" | tr -d '\r'
+status=${PIPESTATUS[0]}
+cat "$messages" >&2
+if [ -n "${CRASH_NOTE:-}" ] && grep -qsF -- "${EMULATOR_CRASH:?}" "$messages"; then
+    echo crashed >"$CRASH_NOTE"
+fi
+rm -f "$messages"
+exit "$status"

@@ -30,6 +30,7 @@ SCENE_CLEANUP=stop_windows_programs
 # emulator itself, which no case can pass; Wine reports it like this.
 EMULATOR_CRASH="err:seh:segv_handler Got unexpected trap"
 CRASH_NOTE=$(mktemp)
+export CRASH_NOTE EMULATOR_CRASH
 # One line per retry, kept for the whole test run.
 EMULATOR_RETRIES=${EMULATOR_RETRIES:-$WINDOWS_BUILD/emulator-retries.log}
 trap 'rm -f "$CRASH_NOTE"' EXIT
@@ -210,6 +211,7 @@ start_setup() { # program arguments...
 registry() { # reg arguments...
     local status=0 output
     output=$(timeout 120 "$WINE" reg "$@" 2>&1 | tr -d '\r') || status=$?
+    [[ "$output" != *"$EMULATOR_CRASH"* ]] || echo crashed >"$CRASH_NOTE"
     if [ "$status" -ne 0 ]; then
         [[ "$output" == *"reg: Unable to find the specified registry key"* ||
             "$output" == *"reg: Unable to find the specified registry value"* ]] ||
@@ -492,19 +494,24 @@ stop_holder() {
 # A case runs in a subshell of its own with set -e, as a plain command: bash
 # would not stop at a failed step of a case run as a condition. Only a run in
 # which a Wine process died in the emulator is tried once more, and never
-# quietly: each such retry is added to $EMULATOR_RETRIES, which the test
-# command reports. Any other failure stands, and so does a second death.
+# quietly: each run with such a death, failed or passed, is added to
+# $EMULATOR_RETRIES, which the test command reports. Any other failure
+# stands, and so does a second death.
 run_wine_case() { # case
     local status
     set +e
-    (set -e; "case_$1")
+    (set -e; "case_$1"; expect_no_earlier_failure)
     status=$?
-    if [ "$status" -ne 0 ] && [ -s "$CRASH_NOTE" ]; then
-        echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); trying the case once more"
+    if [ -s "$CRASH_NOTE" ]; then
         echo "$1" >>"$EMULATOR_RETRIES"
         : >"$CRASH_NOTE"
-        (set -e; "case_$1")
-        status=$?
+        if [ "$status" -eq 0 ]; then
+            echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); the case passed all the same"
+        else
+            echo "NOTE: a Wine process of $1 died in the emulator ($EMULATOR_CRASH); trying the case once more"
+            (set -e; "case_$1"; expect_no_earlier_failure)
+            status=$?
+        fi
     fi
     set -e
     [ "$status" -eq 0 ] || exit 1

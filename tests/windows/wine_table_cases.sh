@@ -9,6 +9,15 @@
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
 source "$(dirname "$0")/adapters/${INSTALLER_ADAPTER:?no installer adapter named}.sh"
+# What an adapter must define: a function missing (or misspelt) would fail
+# only inside the "$(...)" that calls it, and read as an empty answer.
+for adapter_function in adapter_forget adapter_install adapter_upgrade adapter_uninstall adapter_entry \
+    adapter_status adapter_log; do
+    declare -F "$adapter_function" >/dev/null || fail "adapters/$INSTALLER_ADAPTER.sh defines no $adapter_function"
+done
+for adapter_variable in ADAPTER_FOLDER ADAPTER_TOOL_FOLDER; do
+    [ -n "${!adapter_variable:-}" ] || fail "adapters/$INSTALLER_ADAPTER.sh sets no $adapter_variable"
+done
 
 table_scene() {
     new_scene
