@@ -32,6 +32,9 @@
 ;
 ; The events it joins (Inno 6's event attributes: the script's own event
 ; functions stay the script's and run after these):
+;   InitializeSetup      one setup or uninstaller of the conduit at a time:
+;                        a second, while one runs, changes nothing and ends
+;                        1618 (see DeinitializeSetup), with its reason.
 ;   NextButtonClick      the directory page refuses a folder the tool cannot
 ;                        take (ConduitFolderFault), with a box.
 ;   PrepareToInstall     the same for a silent /DIR=: setup ends 7.
@@ -40,9 +43,15 @@
 ;                        stops (3) if one is in use; ssPostInstall: the
 ;                        copies deleted.
 ;   DeinitializeSetup    a run that did not complete puts the earlier files
-;                        back (and the InstallDir value) or, for a first
-;                        install, removes its registration; then logs why
-;                        the run stopped, as the log's last line of ours.
+;                        back (and the string values of HKLM\Software\<name>
+;                        the rollback deleted) or, for a first install,
+;                        removes its registration; then logs why the run
+;                        stopped, as the log's last line of ours. A run to
+;                        be tried again later (another setup of the conduit
+;                        running, a synchronisation) ends here, 1618: a
+;                        script's own DeinitializeSetup does not run then.
+;   InitializeUninstall  the same mutex: the uninstaller refuses while a
+;                        setup or another uninstaller runs (Inno's 1).
 ;   CurUninstallStepChanged  usUninstall: `<tool> /s /u` before any file
 ;                        goes: 3 (no HotSync) goes on, 2 (synchronising)
 ;                        stops, anything else asks, or stops when silent,
@@ -50,6 +59,9 @@
 ;                        line; usPostUninstall: the tool's folder and
 ;                        {app} removed when empty.
 ;   DeinitializeUninstall    logs why the uninstall stopped.
+; While the tool runs, the wizard's status line (the uninstaller's, when it
+; shows one) says what it does and that it can take up to two minutes
+; (ConduitStatusText).
 ; A failed registration is undone: the earlier install's folder registered
 ; again, else `/u`, but only after a 1 or worse; 2 and 3 come before the
 ; tool has registered anything, and a `/u` then could take a registration
@@ -61,10 +73,10 @@
 ;                                        and makes it the stop reason
 ;                                        (for a refusal in InitializeSetup).
 ;   ConduitEarlierRestored(): Boolean    this run put an earlier install back
-;                                        (its registry values other than
-;                                        InstallDir are the script's to
-;                                        write again, as the rollback deleted
-;                                        them).
+;                                        (the string values of
+;                                        HKLM\Software\<name> with it; others
+;                                        are the script's to write again, as
+;                                        the rollback deleted them).
 ;   ConduitShowBox(Text, Kind)           a box of setup's, none when silent.
 ; Under /SILENT or /VERYSILENT it shows no box, /SUPPRESSMSGBOXES or not:
 ; deployment tools run them with nobody to answer; the log says it all.
@@ -117,6 +129,11 @@ const
   // ConduitRunToolIn's answer when the tool did not start (its own -1 is
   // wrong arguments).
   CONDUIT_TOOL_NOT_STARTED = -2;
+  // Setup's status for "try again later", the one deployment tools retry
+  // (Windows' ERROR_INSTALL_ALREADY_RUNNING); none of Inno's 0 to 8.
+  CONDUIT_TRY_LATER = 1618;
+  CONDUIT_ALREADY_EXISTS = 183;
+  CONDUIT_MUTEX = 'Global\{#TOOL} setup {#UPGRADE_CODE}';
 
 var
   // The tool registered this setup's folder; the install ran to its end.
@@ -127,6 +144,10 @@ var
   ConduitEarlierKept: Boolean;
   // Why the run stopped, for the log's last line.
   ConduitStopReason: String;
+  // Nothing is left changed, and a later run would go through.
+  ConduitTryLater: Boolean;
+  // The earlier install's values under HKLM\Software\<name>.
+  ConduitEarlierValueNames, ConduitEarlierValues: TArrayOfString;
 
 function ConduitWideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
   MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; var UsedDefault: Integer): Integer;
@@ -136,6 +157,11 @@ function ConduitWideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String;
 function ConduitWideCharToMultiByteLength(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
   MultiText: Longint; MultiLength: Integer; DefaultChar: Longint; UsedDefault: Longint): Integer;
   external 'WideCharToMultiByte@kernel32.dll stdcall';
+
+function ConduitCreateMutex(Attributes: Longint; InitialOwner: Boolean; Name: String): THandle;
+  external 'CreateMutexW@kernel32.dll stdcall';
+procedure ConduitExitProcess(Status: Cardinal);
+  external 'ExitProcess@kernel32.dll stdcall';
 
 function ConduitToolFolder(): String;
 begin
@@ -179,21 +205,62 @@ begin
   Abort;
 end;
 
+// The status line while the tool runs, what it does (registering, undoing
+// a failed registration, removing), and the line under it: short enough
+// for the wizard's width whatever the conduit's name (its header names it).
+function ConduitStatusText(const Run: String): String;
+begin
+  if Run = 'register' then
+    Result := 'Registering the conduit with the HotSync Manager...'
+  else if Run = 'undo' then
+    Result := 'Undoing the conduit''s registration with the HotSync Manager...'
+  else
+    Result := 'Removing the conduit from the HotSync Manager...';
+end;
+
+function ConduitStatusWait(): String;
+begin
+  Result := 'The HotSync Manager is closed and started again: this can take up to two minutes.';
+end;
+
 procedure ConduitLogStopReason(const Run: String);
 begin
   if ConduitStopReason <> '' then
     Log(Run + ' stopped: ' + ConduitStopReason);
 end;
 
+// The status line for as long as the tool runs: the wizard's, the wait in
+// the file name's line under it; or the uninstaller's progress window's,
+// when it has one (a very silent uninstall has none), both lines in its
+// one label, down to the progress bar. Inno sets its own again at its next
+// step.
+procedure ConduitShowStatus(const Text: String);
+begin
+  if not IsUninstaller() then
+  begin
+    WizardForm.StatusLabel.Caption := Text;
+    WizardForm.FilenameLabel.Caption := ConduitStatusWait();
+  end
+  else if Assigned(UninstallProgressForm) then
+    with UninstallProgressForm do
+    begin
+      StatusLabel.WordWrap := True;
+      StatusLabel.Height := ProgressBar.Top - StatusLabel.Top - ScaleY(2);
+      StatusLabel.Caption := Text + #13#10 + ConduitStatusWait();
+    end;
+end;
+
 // Runs <tool>.exe /s with Arguments in Folder, where it finds CondMgr.dll,
 // without a console window; /s writes a failure out instead of showing the
-// tool's own box. Returns its exit status (CONDUIT_TOOL_NOT_STARTED if it
-// did not start) and leaves what it wrote in Output; both go to the log.
-function ConduitRunToolIn(const Folder, Arguments: String; var Output: String): Integer;
+// tool's own box. Run names the status line meanwhile (ConduitStatusText).
+// Returns its exit status (CONDUIT_TOOL_NOT_STARTED if it did not start)
+// and leaves what it wrote in Output; both go to the log.
+function ConduitRunToolIn(const Folder, Arguments, Run: String; var Output: String): Integer;
 var
   Captured: TExecOutput;
   I: Integer;
 begin
+  ConduitShowStatus(ConduitStatusText(Run));
   Log('Running {#TOOL}.exe /s ' + Arguments);
   Output := '';
   if not ExecAndCaptureOutput(Folder + '\{#TOOL}.exe', '/s ' + Arguments, Folder, SW_HIDE,
@@ -211,9 +278,14 @@ begin
 end;
 
 // The tool in the install folder's subfolder, its working directory.
-function ConduitRunTool(const Arguments: String; var Output: String): Integer;
+function ConduitRunTool(const Arguments, Run: String; var Output: String): Integer;
 begin
-  Result := ConduitRunToolIn(ConduitToolFolder(), Arguments, Output);
+  Result := ConduitRunToolIn(ConduitToolFolder(), Arguments, Run, Output);
+end;
+
+function ConduitRunningElsewhere(): String;
+begin
+  Result := 'Another setup or uninstaller of {#PRODUCT_CODE} is running: nothing was changed. Run this one again when it has finished.';
 end;
 
 function ConduitExplanation(Status: Integer): String;
@@ -249,6 +321,27 @@ begin
   else if Bytes - 1 > {#LONGEST_FOLDER} then
     Result := 'Choose a folder of at most {#LONGEST_FOLDER} bytes in the system''s code page (this one has ' +
       IntToStr(Bytes - 1) + ').';
+end;
+
+// One setup or uninstaller of the conduit at a time, per machine: a second
+// one would change the files and the registration the first is changing.
+// The mutex is this process's until it ends; a mutex of another account's
+// that this one may not open counts as taken.
+function ConduitTakeMutex(): Boolean;
+begin
+  Result := (ConduitCreateMutex(0, False, CONDUIT_MUTEX) <> 0) and (DLLGetLastError() <> CONDUIT_ALREADY_EXISTS);
+end;
+
+// Refused before anything changes; DeinitializeSetup ends the run 1618.
+<event('InitializeSetup')>
+function ConduitInitializeSetup(): Boolean;
+begin
+  Result := ConduitTakeMutex();
+  if not Result then
+  begin
+    ConduitTryLater := True;
+    ConduitRefuse(ConduitRunningElsewhere());
+  end;
 end;
 
 // A silent setup passes its pages without anybody to answer a box: its
@@ -319,6 +412,36 @@ begin
     end;
 end;
 
+// The earlier install's string values under its key, which the rollback
+// deletes once [Registry] has written them again.
+procedure ConduitKeepEarlierValues();
+var
+  Names: TArrayOfString;
+  Value: String;
+  I, Kept: Integer;
+begin
+  Kept := 0;
+  if RegGetValueNames(HKLM, 'Software\{#PRODUCT_CODE}', Names) then
+    for I := 0 to GetArrayLength(Names) - 1 do
+      if RegQueryStringValue(HKLM, 'Software\{#PRODUCT_CODE}', Names[I], Value) then
+      begin
+        SetArrayLength(ConduitEarlierValueNames, Kept + 1);
+        SetArrayLength(ConduitEarlierValues, Kept + 1);
+        ConduitEarlierValueNames[Kept] := Names[I];
+        ConduitEarlierValues[Kept] := Value;
+        Kept := Kept + 1;
+      end;
+end;
+
+procedure ConduitPutEarlierValuesBack();
+var
+  I: Integer;
+begin
+  for I := 0 to GetArrayLength(ConduitEarlierValueNames) - 1 do
+    if not RegValueExists(HKLM, 'Software\{#PRODUCT_CODE}', ConduitEarlierValueNames[I]) then
+      RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', ConduitEarlierValueNames[I], ConduitEarlierValues[I]);
+end;
+
 procedure ConduitKeepEarlierAside();
 var
   Files: TArrayOfString;
@@ -331,6 +454,7 @@ begin
       RenameFile(Files[I] + '.previous', Files[I]);
   if not FileExists(Files[0]) then
     exit;
+  ConduitKeepEarlierValues();
   Log('Upgrading the install in ' + ExpandConstant('{app}') + '.');
   for I := 0 to GetArrayLength(Files) - 1 do
     DeleteFile(Files[I] + '.previous');
@@ -435,7 +559,7 @@ begin
   if ConduitRegistered then
     exit;
   // An absolute folder: the registration stores it as typed.
-  Status := ConduitRunTool('"' + ExpandConstant('{app}') + '"', Output);
+  Status := ConduitRunTool('"' + ExpandConstant('{app}') + '"', 'register', Output);
   if Status = 0 then
   begin
     ConduitRegistered := True;
@@ -446,9 +570,9 @@ begin
   // The earlier registration names this folder: made again, in case the
   // tool removed it before it failed.
   if ConduitEarlierKept then
-    UndoStatus := ConduitRunTool('"' + ExpandConstant('{app}') + '"', UndoOutput)
+    UndoStatus := ConduitRunTool('"' + ExpandConstant('{app}') + '"', 'undo', UndoOutput)
   else if not ConduitNothingRegistered(Status) then
-    UndoStatus := ConduitRunTool('/u', UndoOutput);
+    UndoStatus := ConduitRunTool('/u', 'undo', UndoOutput);
   if not ConduitEarlierKept then
     ConduitAwaitToolFolder();
   Message := Trim(Output + #13#10 + ConduitExplanation(Status));
@@ -457,6 +581,7 @@ begin
       Message := Message + ' The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed.'
     else
       Message := Message + ' Part of the registration may be left: run setup again once the cause is removed.';
+  ConduitTryLater := Status = CONDUIT_TOOL_BUSY;
   ConduitShowBox(Message, mbCriticalError);
   ConduitStopHere(Message);
 end;
@@ -473,7 +598,7 @@ begin
   try
     ExtractTemporaryFile('{#TOOL}.exe');
     ExtractTemporaryFile('CondMgr.dll');
-    Status := ConduitRunToolIn(ExpandConstant('{tmp}'), '/u', Output);
+    Status := ConduitRunToolIn(ExpandConstant('{tmp}'), '/u', 'undo', Output);
   except
     Log(GetExceptionMessage());
   end;
@@ -490,21 +615,35 @@ begin
   Result := not ConduitCompleted and ConduitEarlierKept;
 end;
 
+// Inno ends a run with a status of its own, 0 to 8, none of which a
+// deployment tool retries; a run to be tried again later ends 1618 here
+// instead, once Inno has rolled back. Its temporary folder, which Inno
+// would remove after this, goes first.
+procedure ConduitEndToTryLater();
+begin
+  DelTree(ExpandConstant('{tmp}'), True, True, True);
+  ConduitExitProcess(CONDUIT_TRY_LATER);
+end;
+
 // After a rollback: the earlier install's files back in their place (its
-// registration names the same folder), and InstallDir, which the rollback
-// deletes once [Registry] has run and the earlier install wrote too; or
-// this one's registration removed.
+// registration names the same folder), and its values, which the rollback
+// deletes once [Registry] has run; or this one's registration removed.
 <event('DeinitializeSetup')>
 procedure ConduitDeinitializeSetup();
 begin
   if ConduitEarlierRestored() then
   begin
     ConduitPutEarlierBack();
+    ConduitPutEarlierValuesBack();
     RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstallDir', ExpandConstant('{app}'));
   end
   else if not ConduitCompleted and ConduitRegistered then
     ConduitRemoveRegistration();
+  if ConduitTryLater then
+    Log('Setup ends with exit status 1618: run it again later.');
   ConduitLogStopReason('Setup');
+  if ConduitTryLater then
+    ConduitEndToTryLater();
 end;
 
 // A box for the user of an interactive uninstall. A silent one shows none,
@@ -518,6 +657,18 @@ begin
     Result := Default
   else
     Result := SuppressibleMsgBox(Text, Kind, Buttons, Default);
+end;
+
+// The same mutex as setup's: the uninstaller ends 1, as for any refusal.
+<event('InitializeUninstall')>
+function ConduitInitializeUninstall(): Boolean;
+begin
+  Result := ConduitTakeMutex();
+  if not Result then
+  begin
+    ConduitStopReason := 'Nothing was removed: ' + ConduitRunningElsewhere();
+    ConduitAskUninstallUser(ConduitRunningElsewhere(), mbError, MB_OK, IDOK);
+  end;
 end;
 
 // Before any file goes. With no HotSync installation found (3) there is
@@ -535,7 +686,7 @@ begin
   // its files has kept them aside: the install is the upgrade's.
   if not FileExists(ConduitToolFolder() + '\{#TOOL}.exe') and FileExists(ConduitToolFolder() + '\{#TOOL}.exe.previous') then
     ConduitStopHere('Nothing was removed: an upgrade of this install is running.');
-  Status := ConduitRunTool('/u', Output);
+  Status := ConduitRunTool('/u', 'remove', Output);
   if Status = CONDUIT_TOOL_NO_HOTSYNC then
     Log('No HotSync installation was found: the files are removed, but a registration may remain if the HotSync settings were kept.')
   else if Status = CONDUIT_TOOL_BUSY then

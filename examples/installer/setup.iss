@@ -158,12 +158,3 @@ begin
   if Result then
     WizardForm.DirEdit.Text := WizardForm.PrevAppDir;
 end;
-
-// After a rollback that put the earlier install back: the value the
-// rollback deleted, which the earlier install wrote too. (The include's
-// DeinitializeSetup has run: it runs before this one.)
-procedure DeinitializeSetup();
-begin
-  if ConduitEarlierRestored() then
-    RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstalledBy', 'Inno Setup');
-end;

@@ -1,8 +1,12 @@
 // Test helper run under Wine beside tarnset.exe: waits for the message box with
 // the given caption and describes it through the window system, as a user would
 // see it: its text, its icon and its buttons. Exit status 1 if none appears.
-// With press-ok it then presses the box's OK button.
-//   box_probe <caption> <seconds to wait> [press-ok]
+// With press-ok (press-yes) it then presses the box's OK (Yes) button.
+// With text, it waits instead for a shown window whose caption starts with
+// the caption given, of any class, with controls whose text holds NEEDLE
+// (a setup's status lines), and prints their texts, one a line.
+//   box_probe <caption> <seconds to wait> [press-ok|press-yes]
+//   box_probe <caption start> <seconds to wait> text <needle>
 #include <windows.h>
 
 #include <cstdio>
@@ -131,13 +135,62 @@ HWND FindBox(const char *caption)
     return search.found;
 }
 
+struct TextSearch {
+    const char *captionStart;
+    const char *needle;
+    std::string found;
+};
+
+BOOL CALLBACK MatchText(HWND control, LPARAM searchAddress)
+{
+    TextSearch &search = *reinterpret_cast<TextSearch *>(searchAddress);
+    WCHAR wideText[1024] = L"";
+    char text[2048] = "";
+    InternalGetWindowText(control, wideText, 1024);
+    WideCharToMultiByte(CP_ACP, 0, wideText, -1, text, sizeof text, nullptr, nullptr);
+    if (IsWindowVisible(control) && std::strstr(text, search.needle) != nullptr)
+        search.found += "text: " + Escaped(text) + "\n";
+    return TRUE;
+}
+
+BOOL CALLBACK SearchWindowForText(HWND window, LPARAM searchAddress)
+{
+    TextSearch &search = *reinterpret_cast<TextSearch *>(searchAddress);
+    char caption[256] = "";
+    GetWindowTextA(window, caption, sizeof caption);
+    if (!IsWindowVisible(window) || std::strncmp(caption, search.captionStart, std::strlen(search.captionStart)) != 0)
+        return TRUE;
+    EnumChildWindows(window, MatchText, searchAddress);
+    return search.found.empty();
+}
+
+int FindText(const char *captionStart, int seconds, const char *needle)
+{
+    for (int checksLeft = seconds * 10; checksLeft > 0; --checksLeft) {
+        TextSearch search{captionStart, needle, ""};
+        EnumWindows(SearchWindowForText, reinterpret_cast<LPARAM>(&search));
+        if (!search.found.empty()) {
+            std::fputs(search.found.c_str(), stdout);
+            return 0;
+        }
+        Sleep(100);
+    }
+    std::printf("no text holding %s in a window captioned %s...\n", needle, captionStart);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::strcmp(argv[3], "text") == 0)
+        return FindText(argv[1], std::atoi(argv[2]), argv[4]);
     const bool pressOk = argc == 4 && std::strcmp(argv[3], "press-ok") == 0;
-    if (argc != 3 && !pressOk) {
-        std::fputs("usage: box_probe <caption> <seconds to wait> [press-ok]\n", stderr);
+    const bool pressYes = argc == 4 && std::strcmp(argv[3], "press-yes") == 0;
+    if (argc != 3 && !pressOk && !pressYes) {
+        std::fputs("usage: box_probe <caption> <seconds to wait> [press-ok|press-yes]\n"
+                   "       box_probe <caption start> <seconds to wait> text <needle>\n",
+                   stderr);
         return 2;
     }
     // One budget of checks, 100 ms apart, for the box to appear and to be painted.
@@ -164,7 +217,7 @@ int main(int argc, char **argv)
     } while (--checksLeft > 0);
     std::printf("text: %s\nicon: %s\nbuttons: %s\n", Escaped(contents.text).c_str(), contents.icon.c_str(),
                 contents.buttons.c_str());
-    if (pressOk)
-        SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    if (pressOk || pressYes)
+        SendMessageA(GetDlgItem(box, pressOk ? IDOK : IDYES), BM_CLICK, 0, 0);
     return 0;
 }

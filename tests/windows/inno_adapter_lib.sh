@@ -53,13 +53,15 @@ adapter_log() {
     tr -d '\r' <"$WORK/setup.log" 2>/dev/null | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//' || true
 }
 
-# Inno's own statuses: a failed registration and a busy HotSync abort the
-# install, which rolls back and ends 5; the uninstaller that stops ends 1;
-# one that finds no HotSync goes on.
+# A failed registration aborts the install, which rolls back and ends 5,
+# Inno's own; a busy HotSync rolls back too, and the include ends it 1618,
+# "try again later"; the uninstaller that stops ends 1; one that finds no
+# HotSync goes on.
 adapter_status() { # cause
     case "$1" in
     done | uninstall_no_hotsync) echo 0 ;;
-    busy | failed) echo 5 ;;
+    busy) echo 1618 ;;
+    failed) echo 5 ;;
     uninstall_busy) echo 1 ;;
     *) fail "adapter_status: no cause $1" ;;
     esac

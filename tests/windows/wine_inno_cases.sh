@@ -26,6 +26,11 @@ EXIT_STOPPED=3
 EXIT_FATAL=4
 EXIT_ROLLED_BACK=5
 EXIT_UNINSTALL_STOPPED=1
+# The include's own status for "try again later" (a synchronisation, another
+# setup of the conduit running), and what of it Linux sees of a Windows
+# program it waits for itself: the low 8 bits.
+EXIT_TRY_LATER=1618
+EXIT_TRY_LATER_LOW=$((EXIT_TRY_LATER & 255))
 # Inno's exit statuses for a refused folder: its own refusal; the script's.
 EXIT_SETUP_FAILED=1
 EXIT_BAD_FOLDER=7
@@ -224,7 +229,7 @@ case_install_while_synchronising_fails() {
     # /VERYSILENT alone: nobody sees the run, and setup shows no box of its
     # own, though it does not suppress Inno's.
     run_setup "$INSTALLERS" "$SETUP_EXE /VERYSILENT /LOG=\"$(windows_path "$WORK/setup.log")\""
-    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    expect_eq "$STATUS" "$EXIT_TRY_LATER" "setup exit status"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
     expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 2"$'\nError: HotSync in progress!' \
         "tarnset's status and message in the log"
@@ -277,7 +282,7 @@ case_failed_upgrade_keeps_the_first() {
     mark_earlier_files "$first"
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_installer "$NEXT_SETUP_EXE"
-    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
+    expect_eq "$STATUS" "$EXIT_TRY_LATER" "next setup exit status"
     sim set "$(windows_path "$HOTSYNC")" idle
     expect_installed_in "$first" "$VERSION"
     expect_earlier_files "$first"
@@ -302,7 +307,7 @@ case_upgrade_with_the_tool_folder_in_use() {
     run_installer "$NEXT_SETUP_EXE"
     sim set "$(windows_path "$HOTSYNC")" idle
     stop_holder
-    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "failed setup exit status"
+    expect_eq "$STATUS" "$EXIT_TRY_LATER" "failed setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
     expect_earlier_files "$first"
 }
@@ -598,7 +603,7 @@ case_silent_failures_show_no_box() {
             expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered, $flags"
         done
     done <<EOF
-set syncing|set idle|$EXIT_ROLLED_BACK|A HotSync synchronisation is in progress.
+set syncing|set idle|$EXIT_TRY_LATER_LOW|A HotSync synchronisation is in progress.
 fail CmSetCreatorFile -1008|fail CmSetCreatorFile 0|$EXIT_ROLLED_BACK|could not be registered with the HotSync Manager
 EOF
 }
@@ -648,6 +653,7 @@ case_setup_killed_after_the_registration() {
     kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
     wait "$SETUP_PID" || true
     expect_entry "" "no entry yet"
+    expect_eq "$(sheet_detected_version inno)" "" "not installed, by the deployment sheet's rule"
     sim set "$(windows_path "$HOTSYNC")" start-checks 1
     sim set "$(windows_path "$HOTSYNC")" running
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
@@ -702,7 +708,7 @@ case_interactive_failure_shows_the_reason() {
     expect_eq "$setup_box" "text: Error: HotSync in progress!\r\nA HotSync synchronisation is in progress. Run setup again when it has finished.
 icon: hand
 buttons: OK" "setup's own message"
-    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
+    expect_eq "$STATUS" "$EXIT_TRY_LATER_LOW" "setup exit status"
     expect_eq "$(grep -c 'trace:msgbox' "$WORK/setup-trace")" 1 "one box"
     sim set "$(windows_path "$HOTSYNC")" idle
     expect_installed_in "$FIRST" "$VERSION"
@@ -743,13 +749,160 @@ case_longest_folder_in_a_double_byte_code_page() {
     done
 }
 
+# A command line run as run_setup runs it, in the background, with a batch
+# file, status and trace of its own, $WORK/<name>.*; its PID in LINE_PID.
+start_setup_line() { # name folder command-line
+    printf '%s\r\n' "@$(batch_text "$3")" "@>$(windows_path "$WORK/$1.status") echo %errorlevel%" >"$WORK/$1.cmd"
+    (cd "$2" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
+        timeout 300 "$WINE" cmd /c "$(windows_path "$WORK/$1.cmd")") >/dev/null 2>"$WORK/$1-trace" &
+    LINE_PID=$!
+}
+
+line_status() { # name
+    local status
+    status=$(tr -d '\r\n ' <"$WORK/$1.status")
+    [ -n "$status" ] || fail "no exit status of $1"
+    echo "$status"
+}
+
+line_log() { # name
+    tr -d '\r' <"$WORK/$1.log" | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//'
+}
+
+# One setup of the conduit at a time: two started 0.5 s apart, the first
+# held in tarnset's wait by a HotSync Manager slow to close. One installs;
+# the other changes nothing and ends 1618, "try again later". An
+# uninstaller started while a setup waits likewise changes nothing (Inno's
+# uninstaller ends 1, whatever the reason).
+case_two_setups_at_once() {
+    new_inno_scene
+    local first second name statuses refused
+    sim set "$(windows_path "$HOTSYNC")" close-checks 10
+    start_setup_line first "$INSTALLERS" "$SETUP_EXE $QUIET /LOG=\"$(windows_path "$WORK/first.log")\""
+    first=$LINE_PID
+    sleep 0.5
+    start_setup_line second "$INSTALLERS" "$SETUP_EXE $QUIET /LOG=\"$(windows_path "$WORK/second.log")\""
+    second=$LINE_PID
+    wait "$first" "$second" || true
+    statuses=$(for name in first second; do line_status "$name"; done | sort -n | tr '\n' ' ')
+    expect_eq "$statuses" "0 $EXIT_TRY_LATER " "the two setups' exit statuses"
+    refused=second
+    [ "$(line_status second)" = "$EXIT_TRY_LATER" ] || refused=first
+    expect_contains "$(line_log "$refused")" "Setup stopped: $(running_elsewhere)" "the refusal in the log"
+    expect_not_contains "$(line_log "$refused")" "Running $TOOL_EXE" "the refused setup ran no tarnset"
+    expect_not_contains "$(cat "$WORK/first-trace" "$WORK/second-trace")" "trace:msgbox" "no box"
+    expect_installed_in "$DEFAULT_FOLDER"
+    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
+
+    # Not "setup": run_setup's own files are $WORK/setup.*.
+    start_setup_line again "$INSTALLERS" "$SETUP_EXE $QUIET /LOG=\"$(windows_path "$WORK/again.log")\""
+    local tries=0
+    until grep -q "Running $TOOL_EXE" "$WORK/again.log" 2>/dev/null; do
+        [ $((tries += 1)) -le 600 ] || fail "setup did not run $TOOL_EXE"
+        sleep 0.1
+    done
+    run_setup "$WORK" "\"$DEFAULT_FOLDER\\$UNINSTALLER\" $QUIET /LOG=\"$(windows_path "$WORK/uninstall.log")\""
+    expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "the uninstaller's exit status beside a setup"
+    expect_contains "$(line_log uninstall)" "The uninstall stopped: Nothing was removed: $(running_elsewhere)" \
+        "the uninstaller's refusal in the log"
+    wait "$LINE_PID" || true
+    expect_eq "$(line_status again)" 0 "the setup run again"
+    expect_installed_in "$DEFAULT_FOLDER"
+}
+
+running_elsewhere() {
+    echo "Another setup or uninstaller of $CONDUIT_FILE_NAME is running: nothing was changed. Run this one again when it has finished."
+}
+
+# The status lines while tarnset runs, read from the window of an
+# interactive run (each control that names the HotSync Manager) and
+# photographed while tarnset waits for a HotSync Manager slow to close:
+# artefacts/<tool>-<picture>, each conduit's its own.
+expect_status_line() { # caption-start window-regex expected picture
+    local text window picture=$ARTEFACT_DIR/$CONDUIT_TOOL-$4
+    text=$(timeout 120 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$1" 90 text "HotSync Manager" | tr -d '\r' || true)
+    window=$(visible_window "$2" 30)
+    [ -n "$window" ] || fail "no window for the status line"
+    mkdir -p "$ARTEFACT_DIR"
+    rm -f "$picture"
+    import -window "$window" "$picture"
+    [ -s "$picture" ] || fail "the window could not be photographed"
+    expect_eq "$text" "$3" "the status line while $TOOL_EXE runs"
+}
+
+STATUS_WAIT="The HotSync Manager is closed and started again: this can take up to two minutes."
+
+# An interactive upgrade (Install on the ready page) says what it waits for.
+case_interactive_install_shows_the_status_line() {
+    new_inno_scene
+    install_first_version
+    sim set "$(windows_path "$HOTSYNC")" close-checks 10
+    start_setup "$INSTALLERS/$NEXT_SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
+    local window finished
+    window=$(visible_window "^Setup - " 120)
+    [ -n "$window" ] || { stop_windows_programs; fail "setup showed no window"; }
+    xdotool windowfocus --sync "$window" key Return
+    expect_status_line "Setup - " "^Setup - " "text: Registering the conduit with the HotSync Manager...
+text: $STATUS_WAIT" inno-install-status.png
+    finished=$(timeout 120 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "Setup - " 90 text "Setup has finished" | tr -d '\r' || true)
+    [ -n "$finished" ] && [[ "$finished" != "no text"* ]] || { stop_windows_programs; fail "no finished page: $finished"; }
+    xdotool windowfocus --sync "$window" key Return
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_eq "$STATUS" 0 "setup exit status"
+    expect_installed_in "$FIRST" "$NEXT_VERSION"
+}
+
+# An interactive uninstall (Yes to its question) says so too.
+case_interactive_uninstall_shows_the_status_line() {
+    new_inno_scene
+    install_first_version
+    sim set "$(windows_path "$HOTSYNC")" close-checks 10
+    start_setup "$(linux_path "$FIRST")/$UNINSTALLER" "/LOG=$(windows_path "$WORK/setup.log")"
+    local caption done_box
+    caption="$CONDUIT_NAME Uninstall"
+    timeout 120 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$caption" 90 press-yes >/dev/null ||
+        { stop_windows_programs; fail "no question before the uninstall"; }
+    expect_status_line "$caption" "^$(regex_of "$caption")\$" \
+        "text: Removing the conduit from the HotSync Manager...\\r\\n$STATUS_WAIT" inno-uninstall-status.png
+    done_box=$(timeout 120 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$caption" 90 press-ok | tr -d '\r' || true)
+    expect_contains "$done_box" "successfully removed" "the uninstaller's last box"
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+    expect_uninstalled_from "$FIRST"
+}
+
+# The HotSync settings lose the conduit's registration (its section of the
+# simulated state), as a HotSync Manager reinstalled without its settings.
+lose_registration() {
+    local state=$HOTSYNC/hotsync-state.txt
+    CREATOR="[conduit $CONDUIT_CREATOR_ID]" awk '$0 == ENVIRON["CREATOR"] { skip = 1 } skip && $0 == "" { skip = 0; next } !skip' \
+        "$state" >"$state.new"
+    mv "$state.new" "$state"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "the registration lost"
+}
+
+# The log the sheet's uninstall line names (/LOG="..."), as Linux names
+# it, removed beforehand.
+sheet_uninstall_log() {
+    local log
+    log=$(sed -n 's/.*\/LOG="\([^"]*\)".*/\1/p' <<<"$SHEET_UNINSTALL")
+    [ -n "$log" ] || fail "no /LOG= in the sheet's uninstall line: $SHEET_UNINSTALL"
+    log=$(linux_path "$log")
+    log=$(windows_folder "$(basename "$(dirname "$log")")")/$(basename "$log")
+    rm -f "$log"
+    echo "$log"
+}
+
 # The guide's deployment sheet, its command lines run as they stand from
 # the folder that holds the setup under the sheet's name: every status it
-# lists for the paths below comes where it says, the install is found by
-# its rule, and setup's log is in TEMP.
+# lists for the paths below comes where it says (and "try again later" is
+# no failure's), the install is found by its rule, setup's log is in TEMP
+# and the uninstall line's where it says. Its repair registers a lost
+# registration again.
 case_deployment_sheet() {
     new_inno_scene
-    local temp
+    local temp uninstall_log
     use_deployment_sheet inno "$INSTALLERS/$SETUP_EXE" "${CONDUIT_FILE_NAME}Setup-Inno.exe"
     detected() { sheet_detected_version inno; }
     temp=$(temp_folder)
@@ -759,6 +912,7 @@ case_deployment_sheet() {
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno "Try again later" "install during a synchronisation"
+    ! grep -qx -- "$STATUS" <<<"$(sheet_statuses inno Failure)" || fail "try again later ($STATUS) is a failure's status too"
     expect_eq "$(detected)" "" "not installed"
     expect_contains "$(tr -d '\r' <"$(newest_log)")" "Error: HotSync in progress!" "the reason in setup's log in TEMP"
     sim set "$(windows_path "$HOTSYNC")" idle
@@ -766,14 +920,23 @@ case_deployment_sheet() {
     expect_sheet_status inno Success "install"
     expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
     expect_installed_in "$DEFAULT_FOLDER"
+    lose_registration
+    expect_eq "$(detected)" "$VERSION" "the rule sees no lost registration"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
+    expect_sheet_status inno Success "the sheet's repair"
+    expect_installed_in "$DEFAULT_FOLDER"
 
+    uninstall_log=$(sheet_uninstall_log)
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status inno "Try again later" "uninstall during a synchronisation"
+    expect_contains "$(tr -d '\r' <"$uninstall_log")" "Nothing was removed: a synchronisation is in progress." \
+        "the reason in the uninstall line's log"
     expect_eq "$(detected)" "$VERSION" "still installed"
     sim set "$(windows_path "$HOTSYNC")" idle
     run_setup "$WORK" "$SHEET_UNINSTALL"
     expect_sheet_status inno Success "uninstall"
+    expect_contains "$(tr -d '\r' <"$uninstall_log")" "$TOOL_EXE /s /u: exit status 0" "the uninstall line's log"
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
 
