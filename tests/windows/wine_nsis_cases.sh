@@ -370,7 +370,8 @@ case_interactive_failure_shows_the_reason() {
     expect_eq "$setup_box" "text: Error: HotSync in progress!\r\n\r\nA HotSync synchronisation is in progress. Run setup again when it has finished.
 icon: hand
 buttons: OK" "setup's own message"
-    expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
+    # (Linux keeps the low 8 bits of a status; the log has it whole.)
+    expect_eq "$STATUS" "$((EXIT_BUSY & 255))" "installer exit status"
     expect_eq "$(tail -n 1 <<<"$(setup_log)")" "exit status $EXIT_BUSY" "an interactive run is logged too"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
     [ ! -e "$(linux_path "$OWN_FOLDER")/Conduit" ] || fail "setup left its folder behind"
@@ -444,8 +445,11 @@ case_quiet_uninstall_command_gives_the_outcome() {
 # A failed upgrade puts the earlier install back: its DLL, its version in
 # the entry, and its registration, made again where tarnset may have removed
 # it. When that fails too, the log (and a box) says that the earlier
-# registration may be missing, and the entry has no version: the install is
-# not detected, and a deployment tool runs setup again.
+# registration may be missing. The entry gets its version back only once
+# the earlier registration is made again: a synchronisation leaves it as it
+# was, but setup cannot tell that from one that began after tarnset had
+# removed it, so the install is not detected then, and a deployment tool
+# runs setup again.
 case_failed_upgrade_puts_the_earlier_install_back() {
     local cause status missing folder dll log
     while IFS='|' read -r cause status missing; do
@@ -463,14 +467,13 @@ case_failed_upgrade_puts_the_earlier_install_back() {
         expect_eq "$STATUS" "$status" "upgrade exit status, $cause"
         expect_eq "$(cat "$dll" 2>/dev/null || true)" earlier "the earlier DLL in its place, $cause"
         [ ! -e "$dll.previous" ] || fail "the earlier DLL's copy left, $cause"
+        expect_eq "$(entry_value DisplayVersion)" "" "no version in the entry, $cause"
         log=$(setup_log)
         if [ "$missing" = yes ]; then
-            expect_eq "$(entry_value DisplayVersion)" "" "no version in the entry, $cause"
             expect_contains "$log" " The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."$'\n'"exit status $status" \
                 "what may be missing, in the log, $cause"
         else
             expect_not_contains "$log" "may be missing" "nothing missing in the log, $cause"
-            expect_eq "$(entry_value DisplayVersion)" "$VERSION" "the earlier version in the entry, $cause"
             expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" \
                 "the earlier registration, $cause"
         fi
