@@ -31,16 +31,25 @@ Requirements
     the uninstaller has run them) and the path limits.
   Rights: the HotSync registration is machine-wide: RequestExecutionLevel
     admin, and an install folder that only administrators may write to
-    (the default $PROGRAMFILES\<name> is).
+    (the default $PROGRAMFILES\<name> is). ConduitInstall refuses any other
+    (ConduitCheckFolderWriters).
 
 Settings (!define before the include)
   CONDUIT_LOG   the name of a macro taking one text, called with each line
                 worth logging (each tool run with its exit status and what
                 it said, every decision); default: DetailPrint.
-  CONDUIT_EXIT_BUSY 10, CONDUIT_EXIT_NO_HOTSYNC 11, CONDUIT_EXIT_BAD_FOLDER 12,
-  CONDUIT_EXIT_FAILED 13, CONDUIT_EXIT_RESTART 3010
+  CONDUIT_EXIT_BUSY 1618, CONDUIT_EXIT_NO_HOTSYNC 11,
+  CONDUIT_EXIT_BAD_FOLDER 12, CONDUIT_EXIT_FAILED 13,
+  CONDUIT_EXIT_OPEN_FOLDER 15, CONDUIT_EXIT_RESTART 3010
                 the exit statuses ConduitInstall and ConduitUninstall end
-                the run with (the defaults are the example setup's).
+                the run with (the defaults are the example setup's). 1618,
+                "try again later" (a synchronisation, or another setup of
+                the conduit running), is the one status endpoint managers
+                retry by default.
+  CONDUIT_ANY_FOLDER  defined: ConduitCheckFolderWriters takes any folder.
+                Only for a script that gives its folder the rights itself.
+  CONDUIT_TEXT_*  the module's messages (below the settings), each a
+                define that a script may give first, in its own language.
 
 What the macros leave
   $ConduitStatus  the last tool run's exit status: 0 done, 1 failed,
@@ -58,22 +67,33 @@ The two macros for an existing installer
   ConduitInstall FILES
     In an install section. FILES is the folder (as File reads it, at build
     time) holding the conduit DLL, the tool and the installer's CondMgr.dll.
-    Checks $INSTDIR (ConduitCheckFolder), places the files (ConduitPlaceFiles)
-    and registers (ConduitRegister). On a failure it shows the reason
-    (/SD IDOK), removes $INSTDIR when it is empty and ends the run (Quit)
-    with CONDUIT_EXIT_BAD_FOLDER, _BUSY (the tool's 2), _NO_HOTSYNC (3) or
-    _FAILED: put it first in the section, so that nothing of the script's
-    own is written before a refusal.
+    Takes the lock (ConduitLock), checks $INSTDIR (ConduitCheckFolder,
+    ConduitCheckFolderWriters), places the files (ConduitPlaceFiles) and
+    registers (ConduitRegister). On a failure it shows the reason (/SD
+    IDOK), removes $INSTDIR when it is empty and ends the run (Quit) with
+    CONDUIT_EXIT_BUSY (another setup of the conduit runs, or the tool's 2),
+    _BAD_FOLDER, _OPEN_FOLDER, _NO_HOTSYNC (3) or _FAILED: put it first in
+    the section, so that nothing of the script's own is written before a
+    refusal.
   ConduitUninstall
-    In the Uninstall section, first. Nothing to do when neither the DLL nor
-    the tool is in $INSTDIR. Else ConduitUnregister, and when it says stop,
-    ends the run (Quit) with CONDUIT_EXIT_BUSY or _FAILED; else
+    In the Uninstall section, first. Takes the lock (ConduitLock), and ends
+    the run with CONDUIT_EXIT_BUSY when another setup holds it. Nothing to
+    do when neither the DLL nor the tool is in $INSTDIR. Else
+    ConduitUnregister, and when it says stop, ends the run (Quit) with
+    CONDUIT_EXIT_BUSY or _FAILED; else
     ConduitRemoveFiles, and when a file waits for the next restart, sets the
     exit status CONDUIT_EXIT_RESTART (SetErrorLevel) and the run goes on. A
     silent uninstall after a failure that a later run would meet again
     (not a synchronisation) stops unless its command line has /FORCE.
 
 The steps they are made of, for a script with its own policy
+  ConduitLock
+    One setup or uninstaller of the conduit at a time on the machine,
+    whoever wrote it: takes the mutex CONDUIT_MUTEX (conduit.nsh: in the
+    Global namespace, named after the conduit's creator ID) for as long as
+    the process runs. Sets $ConduitLocked to 1, or to 0 when another
+    process holds it (or it cannot be made: the log says why); take it
+    before anything is changed, in .onInit or first in the section.
   ConduitCheckFolder
     Sets $ConduitFolderFault to why the tool cannot take $INSTDIR (a drive
     root, a relative path, a backslash at its end, characters outside the
@@ -82,6 +102,16 @@ The steps they are made of, for a script with its own policy
     silent run's /D=. (NSIS itself puts the default folder in place of a
     /D= that is a drive root or a relative path, without a word, before any
     script runs: a script that must refuse those reads its command line.)
+  ConduitCheckFolderWriters
+    Sets $ConduitFolderFault to a sentence when $INSTDIR may be written by
+    other users, or to "". Taken: a folder under $PROGRAMFILES or
+    $PROGRAMFILES64 (administrators only may write there) or under the
+    running user's own profile ($PROFILE: a per-user install); its full
+    path, with . and .. resolved, by its long name. Any other is refused
+    (C:\Users\Public\..., C:\Tools\...): the tool loads CondMgr.dll and
+    HsApi.dll from TOOL_FOLDER with the setup's rights. Whether a folder
+    under those was given other rights is not checked. CONDUIT_ANY_FOLDER
+    turns the check off.
   ConduitPlaceFiles FILES
     Keeps an earlier install's DLL aside as <dll>.previous, then copies the
     DLL to $INSTDIR and the tool and CondMgr.dll to TOOL_FOLDER. Sets
@@ -90,7 +120,8 @@ The steps they are made of, for a script with its own policy
   ConduitRegister
     Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside. On any
     other status it runs ConduitUndo; $ConduitStatus and $ConduitOutput are
-    then the failed run's.
+    then the failed run's. Each run of the tool shows its CONDUIT_TEXT_*
+    line in the details list and as the status text while it runs.
   ConduitUndo
     Undoes a failed install, whose cause is in $ConduitStatus: deletes the
     new DLL; when an earlier DLL was kept aside, puts it back and, if the
@@ -100,7 +131,9 @@ The steps they are made of, for a script with its own policy
     and a /u then could only take a registration another install made. A
     first install's tool folder is removed. Sets $ConduitExplanation to a
     sentence on the cause (ConduitExplain) unless the caller set one, and
-    adds one when the undoing run failed too. Keeps $ConduitStatus and
+    adds one when the undoing run failed too. Sets $ConduitEarlierBack to 1
+    when an earlier install's DLL is back with its registration in place
+    (registered again, or never touched), else 0. Keeps $ConduitStatus and
     $ConduitOutput.
   ConduitExplain
     Sets $ConduitExplanation to one sentence on $ConduitStatus, for a box.
@@ -132,7 +165,7 @@ The steps they are made of, for a script with its own policy
 !endif
 
 !ifndef CONDUIT_EXIT_BUSY
-    !define CONDUIT_EXIT_BUSY 10
+    !define CONDUIT_EXIT_BUSY 1618
 !endif
 !ifndef CONDUIT_EXIT_NO_HOTSYNC
     !define CONDUIT_EXIT_NO_HOTSYNC 11
@@ -143,9 +176,26 @@ The steps they are made of, for a script with its own policy
 !ifndef CONDUIT_EXIT_FAILED
     !define CONDUIT_EXIT_FAILED 13
 !endif
+!ifndef CONDUIT_EXIT_OPEN_FOLDER
+    !define CONDUIT_EXIT_OPEN_FOLDER 15
+!endif
 !ifndef CONDUIT_EXIT_RESTART
     !define CONDUIT_EXIT_RESTART 3010
 !endif
+
+; The module's messages. The status line a run of the tool shows for as
+; long as it runs: the tool closes the HotSync Manager and starts it again,
+; and says nothing meanwhile.
+!macro _ConduitText NAME TEXT
+    !ifndef CONDUIT_TEXT_${NAME}
+        !define CONDUIT_TEXT_${NAME} `${TEXT}`
+    !endif
+!macroend
+!insertmacro _ConduitText REGISTERING "Registering the conduit with the HotSync Manager: this can take up to two minutes..."
+!insertmacro _ConduitText UNREGISTERING "Removing the conduit from the HotSync Manager: this can take up to two minutes..."
+!insertmacro _ConduitText REREGISTERING "Registering the earlier version again: this can take up to two minutes..."
+!insertmacro _ConduitText UNDOING "Removing the failed registration: this can take up to two minutes..."
+!insertmacro _ConduitText LOCKED "Another setup or uninstaller of ${PRODUCT} is running. Try again when it has finished."
 
 ; The tool's exit statuses.
 !define CONDUIT_TOOL_BUSY 2
@@ -174,16 +224,21 @@ The steps they are made of, for a script with its own policy
 !insertmacro _ConduitVar ConduitExplanation
 
 ; Runs the tool /s with ARGUMENTS in TOOL_FOLDER, its working directory,
-; where it finds CondMgr.dll. nsExec runs the console program without a
-; console window; /s writes a failure out instead of showing the tool's own
-; box. A tool that is not there is not looked for: SetOutPath would make its
-; folder again.
-!macro _ConduitRunTool ARGUMENTS
+; where it finds CondMgr.dll, with TEXT as the status line while it runs
+; (in the details list and as the status text, whatever the script's
+; SetDetailsPrint, which is kept). nsExec runs the console program without
+; a console window; /s writes a failure out instead of showing the tool's
+; own box. A tool that is not there is not looked for: SetOutPath would
+; make its folder again.
+!macro _ConduitRunTool ARGUMENTS TEXT
     !insertmacro _ConduitVar ConduitStatus
     !insertmacro _ConduitVar ConduitOutput
-    DetailPrint `Running ${TOOL} ${ARGUMENTS}: this can take up to two minutes.`
     ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+        ; After SetOutPath, whose own line would take the status text.
         SetOutPath "${TOOL_FOLDER}"
+        SetDetailsPrint both
+        DetailPrint `${TEXT}`
+        SetDetailsPrint lastused
         nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
         Pop $ConduitStatus
         Pop $ConduitOutput
@@ -220,6 +275,54 @@ The steps they are made of, for a script with its own policy
         Sleep 500
     ${Loop}
     System::Store "l"
+!macroend
+
+; The mutex stays ours until the process ends, whatever way it ends: its
+; handle is never closed. CreateMutex answers ERROR_ALREADY_EXISTS (183)
+; with a handle when another process has made it, and no handle when it
+; cannot open one (another account's: ERROR_ACCESS_DENIED, 5).
+!macro ConduitLock
+    !insertmacro _ConduitVar ConduitLocked
+    System::Store "s"
+    System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${CONDUIT_MUTEX}") p .r0 ?e'
+    Pop $1
+    StrCpy $ConduitLocked 1
+    ${If} $0 == 0
+    ${OrIf} $1 == 183
+        StrCpy $ConduitLocked 0
+        ${ConduitLog} "${CONDUIT_MUTEX} is held (error $1): ${CONDUIT_TEXT_LOCKED}"
+    ${EndIf}
+    System::Store "l"
+!macroend
+
+; Sets $1 to 1 when $0 is a folder under PARENT.
+!macro _ConduitIfUnder PARENT
+    StrLen $2 "${PARENT}\"
+    StrCpy $3 $0 $2
+    ${If} $3 == "${PARENT}\"
+        StrCpy $1 1
+    ${EndIf}
+!macroend
+
+!macro ConduitCheckFolderWriters
+    !insertmacro _ConduitVar ConduitFolderFault
+    StrCpy $ConduitFolderFault ""
+    !ifndef CONDUIT_ANY_FOLDER
+        System::Store "s"
+        StrCpy $0 "$INSTDIR"
+        System::Call 'kernel32::GetFullPathNameW(w "$INSTDIR", i ${NSIS_MAX_STRLEN}, w .r2, p 0) i .r1'
+        ${If} $1 > 0
+            StrCpy $0 $2
+        ${EndIf}
+        StrCpy $1 0
+        !insertmacro _ConduitIfUnder "$PROGRAMFILES"
+        !insertmacro _ConduitIfUnder "$PROGRAMFILES64"
+        !insertmacro _ConduitIfUnder "$PROFILE"
+        ${If} $1 == 0
+            StrCpy $ConduitFolderFault "Choose a folder under $PROGRAMFILES: other users may be able to write to this one, and setup runs ${TOOL} from it with administrator rights."
+        ${EndIf}
+        System::Store "l"
+    !endif
 !macroend
 
 !macro ConduitCheckFolder
@@ -336,6 +439,8 @@ The steps they are made of, for a script with its own policy
     !insertmacro _ConduitVar ConduitFailedOutput
     !insertmacro _ConduitVar ConduitExplanation
     !insertmacro _ConduitVar ConduitEarlierKept
+    !insertmacro _ConduitVar ConduitEarlierBack
+    StrCpy $ConduitEarlierBack 0
     StrCpy $ConduitFailedStatus $ConduitStatus
     StrCpy $ConduitFailedOutput $ConduitOutput
     ${ConduitLog} "Undoing the install."
@@ -351,9 +456,14 @@ The steps they are made of, for a script with its own policy
         Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
         ${If} ${Errors}
             ${ConduitLog} "The earlier ${CONDUIT_DLL} could not be put back; it is ${CONDUIT_DLL}.previous."
+        ${Else}
+            StrCpy $ConduitEarlierBack 1
         ${EndIf}
         ${If} $_ConduitRan == 1
-            !insertmacro _ConduitRunTool '"$INSTDIR"'
+            !insertmacro _ConduitRunTool '"$INSTDIR"' "${CONDUIT_TEXT_REREGISTERING}"
+            ${If} $ConduitStatus != 0
+                StrCpy $ConduitEarlierBack 0
+            ${EndIf}
             ${If} $ConduitStatus != 0
             ${AndIf} $_ConduitChanged == 1
                 StrCpy $ConduitExplanation "$ConduitExplanation The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."
@@ -361,7 +471,7 @@ The steps they are made of, for a script with its own policy
         ${EndIf}
     ${Else}
         ${If} $_ConduitChanged == 1
-            !insertmacro _ConduitRunTool "/u"
+            !insertmacro _ConduitRunTool "/u" "${CONDUIT_TEXT_UNDOING}"
             ${If} $ConduitStatus != 0
                 StrCpy $ConduitExplanation "$ConduitExplanation Part of the registration may be left: run setup again once the cause is removed."
             ${EndIf}
@@ -377,7 +487,7 @@ The steps they are made of, for a script with its own policy
     !insertmacro _ConduitVar ConduitExplanation
     ; An absolute folder: the registration stores it as typed, and the
     ; HotSync Manager does not run from the installer's folder.
-    !insertmacro _ConduitRunTool '"$INSTDIR"'
+    !insertmacro _ConduitRunTool '"$INSTDIR"' "${CONDUIT_TEXT_REGISTERING}"
     ${If} $ConduitStatus != 0
         StrCpy $ConduitExplanation ""
         !insertmacro ConduitUndo
@@ -398,11 +508,27 @@ The steps they are made of, for a script with its own policy
     Quit
 !macroend
 
+; Ends the run with CONDUIT_EXIT_BUSY, having changed nothing, when another
+; setup or uninstaller of the conduit runs.
+!macro _ConduitLockOrStop
+    !insertmacro ConduitLock
+    ${If} $ConduitLocked != 1
+        MessageBox MB_ICONEXCLAMATION|MB_OK "${CONDUIT_TEXT_LOCKED}" /SD IDOK
+        !insertmacro _ConduitStop ${CONDUIT_EXIT_BUSY} "${CONDUIT_TEXT_LOCKED}"
+    ${EndIf}
+!macroend
+
 !macro ConduitInstall FILES
+    !insertmacro _ConduitLockOrStop
     !insertmacro ConduitCheckFolder
     ${If} $ConduitFolderFault != ""
         MessageBox MB_ICONEXCLAMATION|MB_OK "$INSTDIR: $ConduitFolderFault" /SD IDOK
         !insertmacro _ConduitStop ${CONDUIT_EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
+    ${EndIf}
+    !insertmacro ConduitCheckFolderWriters
+    ${If} $ConduitFolderFault != ""
+        MessageBox MB_ICONEXCLAMATION|MB_OK "$INSTDIR: $ConduitFolderFault" /SD IDOK
+        !insertmacro _ConduitStop ${CONDUIT_EXIT_OPEN_FOLDER} "$INSTDIR: $ConduitFolderFault"
     ${EndIf}
     !insertmacro ConduitPlaceFiles "${FILES}"
     ${If} $ConduitStatus != 0
@@ -428,7 +554,7 @@ The steps they are made of, for a script with its own policy
     !insertmacro _ConduitVar ConduitRemove
     !insertmacro _ConduitVar _ConduitOptions
     StrCpy $ConduitRemove 1
-    !insertmacro _ConduitRunTool "/u"
+    !insertmacro _ConduitRunTool "/u" "${CONDUIT_TEXT_UNREGISTERING}"
     ${If} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
         ; Its libraries are gone; its settings, which hold the registration,
         ; may not be.
@@ -458,6 +584,7 @@ The steps they are made of, for a script with its own policy
 !macroend
 
 !macro ConduitUninstall
+    !insertmacro _ConduitLockOrStop
     ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
     ${OrIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
         !insertmacro ConduitUnregister

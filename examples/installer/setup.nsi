@@ -23,13 +23,21 @@
 ; Exit status (setup and uninstaller; 1 and 2 are NSIS's own, cancelled and
 ; aborted):
 ;   0 done
-;  10 a HotSync synchronisation is in progress: run again when it has ended
+; 1618 try again later: a HotSync synchronisation is in progress, or another
+;     setup or uninstaller of the conduit is running; nothing was changed
+;     (what endpoint managers retry by default)
 ;  11 no HotSync installation (setup only: the uninstaller goes on)
 ;  12 the install folder cannot take the conduit (see ConduitCheckFolder in
 ;     hotsync-conduit.nsh)
 ;  13 any other failure (the log and the box say which)
 ;  14 setup only: a newer version is installed; nothing was changed
+;  15 setup only: other users may write to the install folder (see
+;     ConduitCheckFolderWriters in hotsync-conduit.nsh)
 ; 3010 uninstaller only: done once Windows has restarted (files in use)
+;
+; The entry's DisplayVersion, which deployment tools detect the install by,
+; is there only while the conduit is registered: written once the tool has
+; registered it, removed before the tool's /u.
 Unicode true
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -90,11 +98,12 @@ Unicode true
 ; policy that blocks programs there, would stop tarnset, and a HotSync Manager
 ; it starts may keep its working directory in use.
 ; Setup's and the uninstaller's (above)
-!define EXIT_BUSY 10
+!define EXIT_BUSY 1618
 !define EXIT_NO_HOTSYNC 11
 !define EXIT_BAD_FOLDER 12
 !define EXIT_FAILED 13
 !define EXIT_DOWNGRADE 14
+!define EXIT_OPEN_FOLDER 15
 !define EXIT_RESTART 3010
 
 Name "${NAME}" "${NAME_DA}"
@@ -186,6 +195,17 @@ Var GivenFolder
     Quit
 !macroend
 
+; One setup or uninstaller of the conduit at a time, of any installer that
+; takes in the header: a second one changes nothing. Not the uninstaller's
+; launcher (RunUninstaller), whose uninstaller takes it.
+!macro RefuseSecondRun
+    !insertmacro ConduitLock
+    ${If} $ConduitLocked != 1
+        MessageBox MB_ICONEXCLAMATION|MB_OK "${CONDUIT_TEXT_LOCKED}" /SD IDOK
+        !insertmacro Stop ${EXIT_BUSY} "${CONDUIT_TEXT_LOCKED}"
+    ${EndIf}
+!macroend
+
 ; Setup and uninstaller change machine-wide state.
 !macro RequireAdministrator
     UserInfo::GetAccountType
@@ -217,6 +237,9 @@ FunctionEnd
 
 Function LeaveDirectoryPage
     !insertmacro ConduitCheckFolder
+    ${If} $ConduitFolderFault == ""
+        !insertmacro ConduitCheckFolderWriters
+    ${EndIf}
     ${If} $ConduitFolderFault != ""
         MessageBox MB_ICONEXCLAMATION|MB_OK "$ConduitFolderFault"
         Abort
@@ -358,6 +381,7 @@ Function .onInit
         Call RunUninstaller
     ${EndIf}
     !insertmacro ChooseLog "${SETUP_LOG}"
+    !insertmacro RefuseSecondRun
     !insertmacro RequireAdministrator
     ; One conduit, one installer: the example Windows Installer package and
     ; Inno Setup setup mark their install here, in the same folder and keys
@@ -400,11 +424,13 @@ Function ExplainFailure
 FunctionEnd
 
 ; What this run wrote for an install of its own is removed; an earlier
-; install's entry gets its version back.
+; install's entry gets its version back once its registration is back (an
+; entry without one is not detected: a deployment tool runs setup again).
 Function ForgetInstall
+    !insertmacro _ConduitVar ConduitEarlierBack
     ${If} $EarlierVersion == ""
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
-    ${Else}
+    ${ElseIf} $ConduitEarlierBack == 1
         WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$EarlierVersion"
     ${EndIf}
     ${If} $EarlierFolder == ""
@@ -449,7 +475,8 @@ FunctionEnd
 ; The install folder's value (a rerun takes it up), the uninstaller (a copy
 ; of this setup, see RunUninstaller) and the Add/Remove Programs entry that
 ; runs it, written before anything is registered: a setup ended at any later
-; point leaves an install that its uninstaller or a rerun removes.
+; point leaves an install that its uninstaller or a rerun removes. Without
+; its version, which says "registered" (RegisterConduit).
 Function WriteUninstallInformation
     ClearErrors
     WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
@@ -462,7 +489,6 @@ Function WriteUninstallInformation
     ${EndIf}
     ClearErrors
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${DISPLAY_NAME}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
@@ -477,11 +503,32 @@ FunctionEnd
 
 ; Named without the conduit's name, which NSIS would read as the section's
 ; kind when it starts with "un.", "-" or "!".
+; The tool's run, with the entry's version there only while the conduit is
+; registered: a setup ended while the tool runs is not detected (an
+; upgrade's earlier version included) and is run again. A failed run's
+; version comes back with the earlier registration (ForgetInstall).
+Function RegisterConduit
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    !insertmacro ConduitRegister
+    ${If} $ConduitStatus != 0
+        Call EndFailedInstall
+    ${EndIf}
+    ClearErrors
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    ${If} ${Errors}
+        !insertmacro Stop ${EXIT_FAILED} "The version could not be written to the Add/Remove Programs entry: the install is registered, but not detected."
+    ${EndIf}
+FunctionEnd
+
 Section "Conduit"
     ; A silent setup's /D= has not been through the directory page.
     !insertmacro ConduitCheckFolder
     ${If} $ConduitFolderFault != ""
         !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
+    ${EndIf}
+    !insertmacro ConduitCheckFolderWriters
+    ${If} $ConduitFolderFault != ""
+        !insertmacro Stop ${EXIT_OPEN_FOLDER} "$INSTDIR: $ConduitFolderFault"
     ${EndIf}
     !insertmacro ConduitPlaceFiles "${FILES}"
     ${If} $ConduitStatus != 0
@@ -491,15 +538,13 @@ Section "Conduit"
     Call WriteUninstallInformation
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
-    !insertmacro ConduitRegister
-    ${If} $ConduitStatus != 0
-        Call EndFailedInstall
-    ${EndIf}
+    Call RegisterConduit
     !insertmacro Log "exit status 0"
 SectionEnd
 
 Function un.onInit
     !insertmacro ChooseLog "${UNINSTALL_LOG}"
+    !insertmacro RefuseSecondRun
     !insertmacro RequireAdministrator
 FunctionEnd
 
@@ -518,9 +563,15 @@ Section "Uninstall"
     ${AndIf} $1 == ""
         !insertmacro Stop 0 "Nothing of ${PRODUCT} is left in $INSTDIR: nothing to remove."
     ${EndIf}
+    ; Not detected from here on; back only when /u changed nothing (its 2).
+    ReadRegStr $R5 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     !insertmacro ConduitUnregister
     ${If} $ConduitRemove != 1
         ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+            ${If} $R5 != ""
+                WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$R5"
+            ${EndIf}
             !insertmacro Stop ${EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
         ${EndIf}
         !insertmacro Stop ${EXIT_FAILED} "Nothing was removed: the registration could not be removed."

@@ -2,12 +2,17 @@
 // the given caption and describes it through the window system, as a user would
 // see it: its text, its icon and its buttons. Exit status 1 if none appears.
 // With press-ok (press-yes) it then presses the box's OK (Yes) button.
+// With window it describes, at once, a dialog window whose caption begins
+// with the given one (a setup's, whose caption names its page): its texts,
+// its buttons and the last line of its list (a setup's details).
 // With text, it waits instead for a shown window whose caption starts with
 // the caption given, of any class, with controls whose text holds NEEDLE
 // (a setup's status lines), and prints their texts, one a line.
-//   box_probe <caption> <seconds to wait> [press-ok|press-yes]
+//   box_probe <caption> <seconds to wait> [press-ok|press-yes|window]
 //   box_probe <caption start> <seconds to wait> text <needle>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@ struct BoxContents {
     std::string text;
     std::string icon = "none";
     std::string buttons;
+    std::string listLine;
 };
 
 constexpr int ICON_SIZE = 32;
@@ -77,6 +83,36 @@ std::string IconName(HWND iconControl)
     return "other";
 }
 
+// The last item of another process's list view: its text is written to memory
+// of that process, which is where the list view reads the request from.
+std::string LastListItem(HWND list)
+{
+    const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(list, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (count <= 0 || process == nullptr)
+        return "";
+    struct Request {
+        LVITEMW item;
+        WCHAR text[512];
+    } request{};
+    auto *remote = static_cast<Request *>(VirtualAllocEx(process, nullptr, sizeof request, MEM_COMMIT, PAGE_READWRITE));
+    char text[1024] = "";
+    if (remote != nullptr) {
+        request.item.mask = LVIF_TEXT;
+        request.item.pszText = remote->text;
+        request.item.cchTextMax = 512;
+        if (WriteProcessMemory(process, remote, &request, sizeof request, nullptr) &&
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(remote)) > 0 &&
+            ReadProcessMemory(process, remote, &request, sizeof request, nullptr))
+            WideCharToMultiByte(CP_ACP, 0, request.text, -1, text, sizeof text, nullptr, nullptr);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
 BOOL CALLBACK DescribeControl(HWND control, LPARAM contentsAddress)
 {
     BoxContents &contents = *reinterpret_cast<BoxContents *>(contentsAddress);
@@ -94,6 +130,8 @@ BOOL CALLBACK DescribeControl(HWND control, LPARAM contentsAddress)
         contents.icon = IconName(control);
     } else if (_stricmp(className, "Static") == 0) {
         contents.text += text;
+    } else if (_stricmp(className, WC_LISTVIEWA) == 0 && (style & WS_VISIBLE)) {
+        contents.listLine = LastListItem(control);
     }
     return TRUE;
 }
@@ -110,6 +148,7 @@ std::string Escaped(const std::string &text)
 
 struct Search {
     const char *caption;
+    bool prefix;
     HWND found;
 };
 
@@ -121,16 +160,17 @@ BOOL CALLBACK MatchBox(HWND window, LPARAM searchAddress)
     char className[64] = "", caption[256] = "";
     GetClassNameA(window, className, sizeof className);
     GetWindowTextA(window, caption, sizeof caption);
-    if (std::strcmp(className, "#32770") != 0 || std::strcmp(caption, search.caption) != 0 ||
+    const size_t compared = search.prefix ? std::strlen(search.caption) : sizeof caption;
+    if (std::strcmp(className, "#32770") != 0 || std::strncmp(caption, search.caption, compared) != 0 ||
         !IsWindowEnabled(window) || !IsWindowVisible(window))
         return TRUE;
     search.found = window;
     return FALSE;
 }
 
-HWND FindBox(const char *caption)
+HWND FindBox(const char *caption, bool prefix)
 {
-    Search search{caption, nullptr};
+    Search search{caption, prefix, nullptr};
     EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -187,8 +227,9 @@ int main(int argc, char **argv)
         return FindText(argv[1], std::atoi(argv[2]), argv[4]);
     const bool pressOk = argc == 4 && std::strcmp(argv[3], "press-ok") == 0;
     const bool pressYes = argc == 4 && std::strcmp(argv[3], "press-yes") == 0;
-    if (argc != 3 && !pressOk && !pressYes) {
-        std::fputs("usage: box_probe <caption> <seconds to wait> [press-ok|press-yes]\n"
+    const bool window = argc == 4 && std::strcmp(argv[3], "window") == 0;
+    if (argc != 3 && !pressOk && !pressYes && !window) {
+        std::fputs("usage: box_probe <caption> <seconds to wait> [press-ok|press-yes|window]\n"
                    "       box_probe <caption start> <seconds to wait> text <needle>\n",
                    stderr);
         return 2;
@@ -197,7 +238,7 @@ int main(int argc, char **argv)
     int checksLeft = std::atoi(argv[2]) * 10;
     HWND box = nullptr;
     for (; box == nullptr && checksLeft > 0; --checksLeft) {
-        box = FindBox(argv[1]);
+        box = FindBox(argv[1], window);
         if (box == nullptr)
             Sleep(100);
     }
@@ -208,6 +249,12 @@ int main(int argc, char **argv)
     // A box just found may not be painted yet, or only in part on a loaded
     // machine: look again, from the same budget, until its icon shows.
     BoxContents contents;
+    if (window) {
+        EnumChildWindows(box, DescribeControl, reinterpret_cast<LPARAM>(&contents));
+        std::printf("text: %s\nbuttons: %s\nlist: %s\n", Escaped(contents.text).c_str(), contents.buttons.c_str(),
+                    Escaped(contents.listLine).c_str());
+        return 0;
+    }
     do {
         contents = BoxContents{};
         EnumChildWindows(box, DescribeControl, reinterpret_cast<LPARAM>(&contents));

@@ -1,4 +1,5 @@
-# What the NSIS adapters share: hotsync-conduit.nsh's statuses, which the
+# What the NSIS adapters share (and the NSIS suite: the user's profile
+# folder): hotsync-conduit.nsh's statuses, which the
 # example setup and the installers written elsewhere keep alike; and for
 # the latter (adapters/nsis-example2.sh, adapters/nsis-basic.sh), each built with
 # the documents' lines for hotsync-conduit.nsh (nsis_module_snippets.sh)
@@ -23,9 +24,9 @@ foreign_nsis_uninstall() { # uninstaller's name
     rmdir "$folder" 2>/dev/null || true
 }
 
-# The folder under the user's profile that Windows names by KIND (AppData/Local),
-# as a Windows path.
-foreign_nsis_profile_folder() { # kind
+# The folder under the user's profile that Windows names by KIND (AppData/Local;
+# "" for the profile itself, with a backslash at its end), as a Windows path.
+nsis_profile_folder() { # kind
     local folder
     folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
     [ -n "$folder" ] || fail "no user profile in $WINEPREFIX"
@@ -36,7 +37,7 @@ foreign_nsis_profile_folder() { # kind
 adapter_status() { # cause
     case "$1" in
     done) echo 0 ;;
-    busy | uninstall_busy) echo 10 ;;
+    busy | uninstall_busy) echo 1618 ;;
     failed) echo 13 ;;
     uninstall_no_hotsync) echo 0 ;;
     esac

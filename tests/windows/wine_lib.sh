@@ -168,14 +168,16 @@ run_tarnset_with_box() { # message arguments...
 # $WORK/setup-trace. NSIS reads /D= and _?= to the end of the line, spaces
 # included, but wine would quote an argument with spaces, so the line goes
 # to cmd in a batch file, which also writes the whole exit status down (a
-# Linux exit status keeps only its low 8 bits).
+# Linux exit status keeps only its low 8 bits). Runs at once name their
+# files apart: SETUP_RUN (default "setup") is their stem.
 run_setup() { # folder command-line
-    printf '%s\r\n' "@$(batch_text "$2")" "@>$(windows_path "$WORK/setup.status") echo %errorlevel%" \
-        >"$WORK/setup.cmd"
-    rm -f "$WORK/setup.status"
+    local run=$WORK/${SETUP_RUN:-setup}
+    printf '%s\r\n' "@$(batch_text "$2")" "@>$(windows_path "$run.status") echo %errorlevel%" \
+        >"$run.cmd"
+    rm -f "$run.status"
     (cd "$1" && HOTSYNC_SIM_DIR=$(windows_path "$HOTSYNC") WINEDEBUG=+msgbox \
-        timeout 300 "$WINE" cmd /c "$(windows_path "$WORK/setup.cmd")") >/dev/null 2>"$WORK/setup-trace" || true
-    STATUS=$(tr -d '\r\n ' <"$WORK/setup.status" 2>/dev/null || true)
+        timeout 300 "$WINE" cmd /c "$(windows_path "$run.cmd")") >/dev/null 2>"$run-trace" || true
+    STATUS=$(tr -d '\r\n ' <"$run.status" 2>/dev/null || true)
     [ -n "$STATUS" ] || fail "no exit status: the command line did not finish: $2"
 }
 
@@ -300,15 +302,16 @@ folder_of_code_page_bytes() { # parent bytes
 }
 
 # Runs setup `program` with `arguments` and, last, `switch` joined to a
-# folder of `bytes` bytes in the code page under the case's folder; sets
-# FOLDER, FIRST (its first part there) and STATUS. Started directly, not
+# folder of `bytes` bytes in the code page under CODE_PAGE_PARENT (a Windows
+# folder without a space; by default the case's folder); sets FOLDER, FIRST
+# (its first part there, a Linux path) and STATUS. Started directly, not
 # through a batch file: cmd would have to read the kanji.
 run_setup_in_code_page_folder() { # bytes switch program arguments...
-    local bytes=$1 switch=$2
+    local bytes=$1 switch=$2 parent=${CODE_PAGE_PARENT:-$(windows_path "$WORK")}
     shift 2
-    FOLDER=$(folder_of_code_page_bytes "$(windows_path "$WORK")" "$bytes")
-    FIRST=${FOLDER#"$(windows_path "$WORK")\\"}
-    FIRST=${FIRST%%\\*}
+    FOLDER=$(folder_of_code_page_bytes "$parent" "$bytes")
+    FIRST=${FOLDER#"$parent\\"}
+    FIRST=$(linux_path "$parent")/${FIRST%%\\*}
     start_setup "$@" "$switch$FOLDER"
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
@@ -324,7 +327,7 @@ expect_installed_in_code_page_folder() {
 
 # What a refused one leaves: nothing made, nothing registered.
 expect_nothing_made_in_code_page_folder() {
-    [ ! -e "$WORK/$FIRST" ] || fail "setup made a folder of $FOLDER"
+    [ ! -e "$FIRST" ] || fail "setup made a folder of $FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
 }
 

@@ -9,6 +9,7 @@
 # never was.
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
+source "$(dirname "$0")/nsis_adapter_lib.sh"
 
 SETUP_EXE=$INSTALLERS/conduit-setup.exe
 # The same setup one patch version later.
@@ -22,11 +23,12 @@ UNINSTALLER="Uninstall $CONDUIT_FILE_NAME.exe"
 # Where setup keeps the tool and CondMgr.dll, under the install folder.
 TOOL_SUBFOLDER=$CONDUIT_TOOL
 # Setup's and the uninstaller's exit statuses by cause.
-EXIT_BUSY=10
+EXIT_BUSY=1618
 EXIT_NO_HOTSYNC=11
 EXIT_BAD_FOLDER=12
 EXIT_FAILED=13
 EXIT_DOWNGRADE=14
+EXIT_OPEN_FOLDER=15
 EXIT_RESTART=3010
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
@@ -44,10 +46,22 @@ entry_value() { # name
     value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" "$1"
 }
 
+# Setup takes a folder under Program Files (or the user's own profile),
+# where other users cannot write: a case's folders are in its own folder
+# there, CASE_FOLDER, and, for a setup started without cmd, where a folder
+# must have no space, in the profile, OWN_FOLDER. Both go with the scene.
 new_installer_scene() {
     new_scene
     forget_example_installs
+    CASE_FOLDER="C:\\Program Files\\$(basename "$WORK")"
+    OWN_FOLDER="$(nsis_profile_folder "")$(basename "$WORK")"
 }
+
+nsis_cleanup() {
+    stop_windows_programs
+    [ -z "${CASE_FOLDER:-}" ] || rm -rf "$(linux_path "$CASE_FOLDER")" "$(linux_path "$OWN_FOLDER")"
+}
+SCENE_CLEANUP=nsis_cleanup
 
 # The Add/Remove Programs entries for the conduit, one install folder a line,
 # from a listing of the uninstall keys (registry_tree).
@@ -126,6 +140,40 @@ setup_log() {
     tr -d '\r' <"$WORK/setup.log" 2>/dev/null || true
 }
 
+# Waits until tarnset, run by the setup `pid`, waits for the HotSync Manager
+# to close; `log` says why it did not.
+await_tool_waiting_for_the_close() { # pid log-command
+    local tries=0
+    until grep -qx 'manager.pending=close' "$HOTSYNC/hotsync-state.txt" 2>/dev/null; do
+        kill -0 "$1" 2>/dev/null || fail "setup ended before tarnset waited for the HotSync Manager: $($2)"
+        [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "tarnset never waited for the HotSync Manager: $($2)"; }
+        sleep 0.1
+    done
+}
+
+# The sheet's rule never says "installed" without the conduit registered
+# (with the description's values, in the default folder).
+expect_detected_only_when_registered() { # what
+    local detected registered
+    detected=$(sheet_detected_version nsis)
+    registered=$(registration_of "$CONDUIT_CREATOR_ID")
+    [ -z "$detected" ] || [ "$registered" = "$(expected_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL")" ] ||
+        fail "$1: $detected detected by the sheet's rule, with the registration: ${registered:-none}"
+}
+
+# Presses Return in setup's `window` (its finish page's Finish, its last
+# page's Close) until setup, SETUP_PID, has ended; sets STATUS.
+finish_interactive_setup() { # window
+    local tries=0
+    while kill -0 "$SETUP_PID" 2>/dev/null; do
+        [ $((tries += 1)) -le 60 ] || { kill "$SETUP_PID" || true; fail "setup did not end on its last page"; }
+        xdotool windowfocus --sync "$1" key Return >/dev/null 2>&1 || true
+        sleep 1
+    done
+    STATUS=0
+    wait "$SETUP_PID" || STATUS=$?
+}
+
 # The log is named relative to the folder setup starts in, and holds the run.
 case_silent_install_to_the_default_folder() {
     new_installer_scene
@@ -154,7 +202,7 @@ case_silent_install_to_the_default_folder() {
 case_second_install_replaces_the_first() {
     new_installer_scene
     local first
-    first=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
+    first="$CASE_FOLDER\\My Programs\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$first"
     expect_eq "$STATUS" 0 "first installer exit status"
     run_next_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$WORK/Elsewhere")"
@@ -172,7 +220,7 @@ case_second_install_replaces_the_first() {
 case_uninstall_after_hotsync_is_gone() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     rm -r "$HOTSYNC"
@@ -191,7 +239,7 @@ case_silent_failure_keeps_the_reason() {
     sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
     local folder
-    folder=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\My Programs\\$CONDUIT_FILE_NAME"
     run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
     expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
@@ -203,7 +251,7 @@ case_silent_failure_keeps_the_reason() {
     # Nothing of this install was registered: no /u, which would take the
     # earlier registration once the synchronisation has ended.
     expect_not_contains "$log" "$TOOL_EXE /s /u" "no undoing run"
-    [ ! -e "$WORK/My Programs/$CONDUIT_FILE_NAME" ] || fail "setup left its folder behind: $(ls -AR "$WORK/My Programs/$CONDUIT_FILE_NAME")"
+    [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind: $(ls -AR "$(linux_path "$folder")")"
     expect_installed_folders "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
 }
@@ -213,7 +261,7 @@ case_silent_failure_keeps_the_reason() {
 case_folder_with_every_character() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/R&D 100%!^'()[]\$;#,~=+@ {Fen}/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\R&D 100%!^'()[]\$;#,~=+@ {Fen}\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     expect_installed_in "$folder"
@@ -237,7 +285,7 @@ case_failed_install_leaves_nothing() {
         "no HotSync") rm -r "$HOTSYNC" ;;
         *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
         esac
-        folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+        folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
         run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
         expect_eq "$STATUS" "$status" "installer exit status, $cause"
         runs=${runs//;/$'\n'}
@@ -265,17 +313,17 @@ case_longest_folder() {
         "\\$TOOL_SUBFOLDER\\CondMgr.dll")
     for length in $longest $((longest + 1)); do
         new_installer_scene
-        folder=$WORK/x
-        while [ "${#folder}" -lt $((length - 2)) ]; do folder+=x; done # and "Z:" before it
-        run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$(windows_path "$folder")"
+        folder=$CASE_FOLDER\\x
+        while [ "${#folder}" -lt "$length" ]; do folder+=x; done
+        run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
         status=$STATUS
         if [ "$length" -eq "$longest" ]; then
             expect_eq "$status" 0 "installer exit status, $length characters"
-            expect_installed_in "$(windows_path "$folder")"
+            expect_installed_in "$folder"
         else
             expect_eq "$status" "$EXIT_BAD_FOLDER" "installer exit status, $length characters"
             expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
-            [ ! -e "$folder" ] || fail "setup made the folder"
+            [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
             expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
         fi
         end_scene
@@ -288,7 +336,7 @@ case_longest_folder() {
 case_forced_uninstall_after_a_lasting_failure() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     echo "not a library" >"$(linux_path "$folder")/$TOOL_SUBFOLDER/CondMgr.dll"
@@ -308,7 +356,7 @@ case_interactive_failure_shows_the_reason() {
     sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
     sim set "$(windows_path "$HOTSYNC")" syncing
     # Without a space: Wine would quote the argument, and NSIS takes /D= unquoted.
-    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$(windows_path "$WORK/Programs/Conduit")"
+    start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")" "/D=$OWN_FOLDER\\Conduit"
     local window
     # Setup makes its window before it shows it; only a shown one takes the focus.
     window=$(visible_window "^$(regex_of "$SETUP_CAPTION")" 120)
@@ -322,10 +370,11 @@ case_interactive_failure_shows_the_reason() {
     expect_eq "$setup_box" "text: Error: HotSync in progress!\r\n\r\nA HotSync synchronisation is in progress. Run setup again when it has finished.
 icon: hand
 buttons: OK" "setup's own message"
-    expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
+    # (Linux keeps the low 8 bits of a status; the log has it whole.)
+    expect_eq "$STATUS" "$((EXIT_BUSY & 255))" "installer exit status"
     expect_eq "$(tail -n 1 <<<"$(setup_log)")" "exit status $EXIT_BUSY" "an interactive run is logged too"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
-    [ ! -e "$WORK/Programs/Conduit" ] || fail "setup left its folder behind"
+    [ ! -e "$(linux_path "$OWN_FOLDER")/Conduit" ] || fail "setup left its folder behind"
 }
 
 # NSIS throws away a /D= that is not a full path, or is a drive's root, and
@@ -350,7 +399,7 @@ case_silent_install_refuses_a_drive_root_or_a_relative_folder() {
 case_second_uninstall_changes_nothing() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     cp "$(linux_path "$folder")/$UNINSTALLER" "$WORK/"
@@ -396,12 +445,16 @@ case_quiet_uninstall_command_gives_the_outcome() {
 # A failed upgrade puts the earlier install back: its DLL, its version in
 # the entry, and its registration, made again where tarnset may have removed
 # it. When that fails too, the log (and a box) says that the earlier
-# registration may be missing.
+# registration may be missing. The entry gets its version back only once
+# the earlier registration is made again: a synchronisation leaves it as it
+# was, but setup cannot tell that from one that began after tarnset had
+# removed it, so the install is not detected then, and a deployment tool
+# runs setup again.
 case_failed_upgrade_puts_the_earlier_install_back() {
     local cause status missing folder dll log
     while IFS='|' read -r cause status missing; do
         new_installer_scene
-        folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+        folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
         run_installer "/S /D=$folder"
         expect_eq "$STATUS" 0 "first installer exit status, $cause"
         dll=$(linux_path "$folder")/$CONDUIT_DLL
@@ -414,7 +467,7 @@ case_failed_upgrade_puts_the_earlier_install_back() {
         expect_eq "$STATUS" "$status" "upgrade exit status, $cause"
         expect_eq "$(cat "$dll" 2>/dev/null || true)" earlier "the earlier DLL in its place, $cause"
         [ ! -e "$dll.previous" ] || fail "the earlier DLL's copy left, $cause"
-        expect_eq "$(entry_value DisplayVersion)" "$VERSION" "the earlier version in the entry, $cause"
+        expect_eq "$(entry_value DisplayVersion)" "" "no version in the entry, $cause"
         log=$(setup_log)
         if [ "$missing" = yes ]; then
             expect_contains "$log" " The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."$'\n'"exit status $status" \
@@ -436,7 +489,7 @@ EOF
 case_older_version_is_refused() {
     new_installer_scene
     local folder box
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_next_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "newer installer exit status"
     start_setup "$SETUP_EXE" "/LOG=$(windows_path "$WORK/setup.log")"
@@ -485,7 +538,7 @@ case_uninstall_with_a_file_in_use_asks_for_a_restart() {
     new_installer_scene
     forget_pending_renames
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "installer exit status"
     start_holder "$folder\\$CONDUIT_DLL"
@@ -509,7 +562,7 @@ case_uninstall_with_a_file_in_use_asks_for_a_restart() {
 case_uninstaller_that_cannot_be_written_fails_the_install() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     mkdir -p "$(linux_path "$folder")/$UNINSTALLER"
     run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
     expect_eq "$STATUS" "$EXIT_FAILED" "installer exit status"
@@ -524,7 +577,7 @@ case_uninstaller_that_cannot_be_written_fails_the_install() {
 case_interactive_upgrade_asks_first() {
     new_installer_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
     expect_eq "$STATUS" 0 "first installer exit status"
     : >"$WORK/setup.log"
@@ -545,15 +598,7 @@ case_interactive_upgrade_asks_first() {
         [ $((tries += 1)) -le 600 ] || { kill "$SETUP_PID" || true; fail "the upgrade did not finish: $(setup_log)"; }
         sleep 0.2
     done
-    # The finish page: Finish is its default button.
-    tries=0
-    while kill -0 "$SETUP_PID" 2>/dev/null; do
-        [ $((tries += 1)) -le 30 ] || { kill "$SETUP_PID" || true; fail "setup did not end on its finish page"; }
-        xdotool windowfocus --sync "$window" key Return >/dev/null 2>&1 || true
-        sleep 1
-    done
-    STATUS=0
-    wait "$SETUP_PID" || STATUS=$?
+    finish_interactive_setup "$window"
     expect_eq "$STATUS" 0 "installer exit status"
     expect_installed_in "$folder"
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
@@ -595,6 +640,7 @@ case_longest_folder_in_a_double_byte_code_page() {
         "\\$TOOL_SUBFOLDER\\CondMgr.dll")
     for bytes in $longest $((longest + 1)); do
         new_installer_scene
+        CODE_PAGE_PARENT=$OWN_FOLDER
         run_setup_in_code_page_folder "$bytes" /D= "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
         if [ "$bytes" -eq "$longest" ]; then
             expect_eq "$STATUS" 0 "installer exit status, $bytes bytes"
@@ -614,73 +660,232 @@ case_longest_folder_in_a_double_byte_code_page() {
 }
 
 # Order: setup writes its uninstaller, the install folder's key and the
-# entry before it registers. A first install killed once tarnset has
-# registered the conduit (and tarnset with it, as a lost power would end
-# both) leaves an install that the entry's quiet uninstall removes whole.
+# entry before it registers, and the entry's version, by which the sheet's
+# rule detects the install, only once tarnset has registered the conduit.
+# A first install killed (tarnset with it, as a lost power would end both)
+# while tarnset waits for the HotSync Manager to close is not detected and
+# has registered nothing; run again and killed once tarnset has registered
+# the conduit, it is still not detected; run again, it installs, and is
+# detected. The entry's quiet uninstall then removes it whole.
 case_setup_killed_after_the_registration() {
     new_installer_scene
-    hold_after_the_registration
-    rm -f "$WORK/setup.log"
-    start_setup "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
-    await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" setup_log
-    kill_windows_images "$(basename "$SETUP_EXE")" "$TOOL_EXE"
-    wait "$SETUP_PID" || true
-    expect_not_contains "$(setup_log)" "exit status" "setup ended before it could say how"
-    expect_installed_folders "$DEFAULT_FOLDER" "the entry, written before the registration"
-    # The HotSync Manager as the next start of Windows leaves it.
-    sim set "$(windows_path "$HOTSYNC")" start-checks 1
-    sim set "$(windows_path "$HOTSYNC")" running
+    local point
+    for point in close registration; do
+        rm -f "$WORK/setup.log"
+        if [ "$point" = close ]; then
+            sim set "$(windows_path "$HOTSYNC")" close-checks 40
+        else
+            hold_after_the_registration
+        fi
+        start_setup "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
+        if [ "$point" = close ]; then
+            await_tool_waiting_for_the_close "$SETUP_PID" setup_log
+        else
+            await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" setup_log
+        fi
+        kill_windows_images "$(basename "$SETUP_EXE")" "$TOOL_EXE"
+        wait "$SETUP_PID" || true
+        expect_not_contains "$(setup_log)" "exit status" "setup ended before it could say how, killed at the $point"
+        expect_installed_folders "$DEFAULT_FOLDER" "the entry, written before the registration, killed at the $point"
+        expect_detected_only_when_registered "killed at the $point"
+        expect_eq "$(sheet_detected_version nsis)" "" "not detected, killed at the $point"
+        # The HotSync Manager as the next start of Windows leaves it.
+        sim set "$(windows_path "$HOTSYNC")" close-checks 1
+        sim set "$(windows_path "$HOTSYNC")" start-checks 1
+        sim set "$(windows_path "$HOTSYNC")" running
+    done
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$(expected_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL")" \
+        "registered before the second kill"
+    run_installer "/S"
+    expect_eq "$STATUS" 0 "setup run again"
+    expect_installed_in "$DEFAULT_FOLDER"
+    expect_eq "$(sheet_detected_version nsis)" "$VERSION" "detected once run again"
     run_setup "$WORK" "$(quiet_uninstall_command)"
     expect_uninstalled_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
 }
 
+# Two runs of setup at once, 0.5 s apart (an endpoint manager's retry beside
+# a first attempt still running), one held while tarnset waits for the
+# HotSync Manager to close, and the entry's quiet uninstall beside it: one
+# setup installs; the other and the uninstall end with 1618, the reason in
+# their logs, having run nothing. The install is whole, and detected.
+case_two_setups_at_once() {
+    new_installer_scene
+    sim set "$(windows_path "$HOTSYNC")" close-checks 12
+    local run runs=() statuses refused log
+    for run in first second; do
+        (SETUP_RUN=$run run_installer "/S /LOG=$(windows_path "$WORK/$run.log")" && echo "$STATUS" >"$WORK/$run.result") &
+        runs+=($!)
+        sleep 0.5
+    done
+    await_tool_waiting_for_the_close "${runs[0]}" "cat $WORK/first.log $WORK/second.log"
+    SETUP_RUN=uninstall run_setup "$WORK" "$(quiet_uninstall_command) /LOG=$(windows_path "$WORK/uninstall.log")"
+    expect_eq "$STATUS" "$EXIT_BUSY" "the uninstall's exit status beside a running setup"
+    wait "${runs[@]}"
+    statuses=$(cat "$WORK/first.result" "$WORK/second.result")
+    expect_eq "$(sort -n <<<"$statuses")" "0"$'\n'"$EXIT_BUSY" "the two setups' exit statuses"
+    refused=first
+    [ "$(cat "$WORK/first.result")" = "$EXIT_BUSY" ] || refused=second
+    for run in "$refused" uninstall; do
+        log=$(tr -d '\r' <"$WORK/$run.log")
+        expect_contains "$log" "Another setup or uninstaller of $CONDUIT_FILE_NAME is running. Try again when it has finished."$'\n'"exit status $EXIT_BUSY" \
+            "the reason, last in the $run log"
+        expect_not_contains "$log" "$TOOL_EXE /s" "no run of the tool in the $run log"
+    done
+    expect_installed_in "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$(expected_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL")" \
+        "the registration"
+    expect_eq "$(sheet_detected_version nsis)" "$VERSION" "detected by the sheet's rule"
+}
+
+# While tarnset waits for the HotSync Manager (slow to close), an
+# interactive install, then an interactive uninstall, say what they are doing
+# in their window's status text and details list, as a user sees them; each
+# window is photographed then (artefacts/nsis-<install|uninstall>-status-<tool>.png).
+case_status_line_while_the_tool_waits() {
+    new_installer_scene
+    sim set "$(windows_path "$HOTSYNC")" close-checks 10
+    local kind caption program text window probe picture
+    while IFS='|' read -r kind caption program text; do
+        start_setup "$program"
+        window=$(visible_window "^$(regex_of "$caption")" 120)
+        [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "no $kind window"; }
+        # Install, or Uninstall: the first page's default button.
+        xdotool windowfocus --sync "$window" key Return
+        await_tool_waiting_for_the_close "$SETUP_PID" "echo no log"
+        probe=$(timeout 60 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$caption" 10 window | tr -d '\r' || true)
+        picture=$ARTEFACT_DIR/nsis-$kind-status-$CONDUIT_TOOL.png
+        mkdir -p "$ARTEFACT_DIR"
+        rm -f "$picture"
+        import -window "$window" "$picture"
+        [ -s "$picture" ] || fail "the $kind window could not be photographed"
+        expect_contains "$probe" "$text" "the $kind window's status text"
+        expect_contains "$probe" "list: $text" "the $kind window's details, last line"
+        finish_interactive_setup "$window"
+        expect_eq "$STATUS" 0 "the $kind's exit status"
+    done <<EOF
+install|$SETUP_CAPTION|$SETUP_EXE|Registering the conduit with the HotSync Manager: this can take up to two minutes...
+uninstall|$CONDUIT_NAME Uninstall|$DEFAULT_FOLDER\\$UNINSTALLER|Removing the conduit from the HotSync Manager: this can take up to two minutes...
+EOF
+    await_removal "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# The rows of the sheet's table, one a line: "status|endpoint managers|winget".
+sheet_rows() {
+    deployment_sheet nsis | awk -F'|' '/^\| / && !/^\| Outcome / {
+        status = $3; sub(/^[^`]*`/, "", status); sub(/`.*/, "", status)
+        gsub(/^ +| +$/, "", $4); gsub(/^ +| +$|`/, "", $5)
+        print status "|" $4 "|" $5 }'
+}
+
+# What the table most endpoint managers start from calls each status, and
+# a winget manifest's ReturnResponse for it: each row of the sheet says so.
+expect_sheet_rows_as_deployment_tools_name_them() {
+    local responses=" packageInUse packageInUseByApplication installInProgress fileInUse missingDependency diskFull
+        insufficientMemory invalidParameter noNetwork contactSupport rebootRequiredToFinish rebootRequiredForInstall
+        rebootInitiated cancelledByUser alreadyInstalled downgrade blockedByPolicy systemNotSupported custom "
+    local rows status kind response expected
+    rows=$(sheet_rows)
+    [ -n "$rows" ] || fail "no rows in the NSIS deployment sheet"
+    while IFS='|' read -r status kind response; do
+        case "$status" in
+        0 | 1707) expected=Success ;;
+        1618) expected=Retry ;;
+        3010) expected="Soft reboot" ;;
+        1641) expected="Hard reboot" ;;
+        *) expected=Failure ;;
+        esac
+        expect_eq "$kind" "$expected" "what endpoint managers call $status"
+        if [ "$status" = 0 ]; then
+            expect_eq "$response" "(success)" "the winget response to 0"
+        else
+            [[ "$responses" == *" ${response:-none} "* ]] || fail "$status: '$response' is no winget ReturnResponse"
+        fi
+    done <<<"$rows"
+    expect_contains "$rows" "1618|Retry|installInProgress" "try again later"
+    expect_contains "$rows" "$EXIT_DOWNGRADE|Failure|downgrade" "a newer version installed"
+}
+
+# Runs a line of the sheet: STATUS must be `status`, which the sheet lists
+# for `outcome`; SHEET_SEEN keeps it.
+sheet_run() { # folder command-line outcome status what
+    run_setup "$1" "$2"
+    expect_eq "$STATUS" "$4" "$5"
+    expect_sheet_status nsis "$3" "$5"
+    SHEET_SEEN+=("$STATUS")
+}
+
+# The command of the sheet's "Repair" line.
+sheet_repair_command() {
+    local command
+    command=$(deployment_sheet nsis | sed -n 's/^- Repair[^`]*`\([^`]*\)`.*/\1/p')
+    [ -n "$command" ] || fail "no repair command in the NSIS deployment sheet"
+    echo "$command"
+}
+
 # The guide's deployment sheet, its command lines run as they stand from
-# the folder that holds the setup under the sheet's name: every status it
-# lists comes where it says, the install is found by its rule, and the log
-# is where it says.
+# the folder that holds the setup under the sheet's name: every row's status
+# comes where it says (and each row is seen), the install is found by its
+# rule, the log is where it says, and the repair it names registers a
+# registration the HotSync settings lost again. A folder others may write to
+# and a drive root given with /D= are refused before anything is made.
 case_deployment_sheet() {
     new_installer_scene
-    local log
+    local log public repair
+    SHEET_SEEN=()
+    expect_sheet_rows_as_deployment_tools_name_them
     use_deployment_sheet nsis "$SETUP_EXE" "${CONDUIT_FILE_NAME}Setup.exe"
     log=$(temp_folder)/$CONDUIT_SETUP_LOG
     detected() { sheet_detected_version nsis; }
 
+    public="C:\\users\\Public\\$CONDUIT_FILE_NAME"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL /D=$public" Failure "$EXIT_OPEN_FOLDER" "a folder others may write to"
+    expect_contains "$(tr -d '\r' <"$log")" "$public: Choose a folder under C:\\Program Files: other users may" \
+        "the reason in the log"
+    [ ! -e "$(linux_path "$public")" ] || fail "setup made $public"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL /D=C:\\" Failure "$EXIT_BAD_FOLDER" "a drive root"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
-    expect_sheet_status nsis "Try again later" "install during a synchronisation"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" "Try again later" "$EXIT_BUSY" "install during a synchronisation"
     expect_eq "$(detected)" "" "not installed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
-    expect_sheet_status nsis Success "install"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" Success 0 "install"
     expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
     expect_eq "$(tr -d '\r' <"$log" | tail -n 1)" "exit status 0" "the log where the sheet says"
     expect_installed_in "$DEFAULT_FOLDER"
 
+    # The HotSync settings made afresh: the registration is lost, the rule
+    # still says installed.
+    sim create "$HOTSYNC" --reset >/dev/null
+    sim set "$HOTSYNC" journal-on
+    expect_eq "$(detected)" "$VERSION" "detected without the registration"
+    repair=$(sheet_repair_command)
+    sheet_run "$SHEET_FOLDER" "$repair" Success 0 "the repair"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$(expected_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL")" \
+        "registered again by the repair"
+    expect_installed_in "$DEFAULT_FOLDER"
+
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$WORK" "$SHEET_UNINSTALL"
-    expect_sheet_status nsis "Try again later" "uninstall during a synchronisation"
+    sheet_run "$WORK" "$SHEET_UNINSTALL" "Try again later" "$EXIT_BUSY" "uninstall during a synchronisation"
     expect_eq "$(detected)" "$VERSION" "still installed"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$WORK" "$SHEET_UNINSTALL"
-    expect_sheet_status nsis Success "uninstall"
+    sheet_run "$WORK" "$SHEET_UNINSTALL" Success 0 "uninstall"
     await_removal "$DEFAULT_FOLDER"
     expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
-    expect_sheet_status nsis Failure "a registration refused"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" Failure "$EXIT_FAILED" "a registration refused"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_next_installer "/S"
-    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
-    expect_sheet_status nsis Failure "an older version over a newer one"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" Failure "$EXIT_DOWNGRADE" "an older version over a newer one"
     expect_eq "$(detected)" "$NEXT_VERSION" "the newer version kept"
 
     # The DLL in use, as a HotSync Manager that has loaded it holds it.
     start_holder "$DEFAULT_FOLDER\\$CONDUIT_DLL"
-    run_setup "$WORK" "$SHEET_UNINSTALL"
-    expect_sheet_status nsis "Restart needed" "uninstall with a file in use"
+    sheet_run "$WORK" "$SHEET_UNINSTALL" "Restart needed" "$EXIT_RESTART" "uninstall with a file in use"
     kill_windows_images "$CONDUIT_DLL"
     wait "$HOLDER" || true
     # As after the restart: nothing waits for it any more, so that no later
@@ -689,8 +894,9 @@ case_deployment_sheet() {
     forget_example_installs
 
     rm -r "$HOTSYNC"
-    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
-    expect_sheet_status nsis Failure "no HotSync installation"
+    sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" Failure "$EXIT_NO_HOTSYNC" "no HotSync installation"
+    expect_eq "$(printf '%s\n' "${SHEET_SEEN[@]}" | sort -un)" "$(sheet_rows | cut -d'|' -f1 | sort -un)" \
+        "the statuses of the sheet's rows, each seen"
 }
 
 run_wine_case "$1"

@@ -2,10 +2,11 @@
 # What hotsync-conduit.nsh does in a script nobody here wrote beyond the case
 # table: nsis-doc's example2.nsi with the documents' lines
 # (nsis_module_snippets.sh), run under Wine through its table adapter. A
-# folder too long for the tool is refused before the script writes anything;
-# a lasting failure stops the uninstall unless /FORCE; a file in use ends the
-# uninstall with the restart status. Usage: wine_nsis_module_cases.sh CASE
-# (see wine_lib.sh for what it needs).
+# folder too long for the tool, or one other users may write to, is refused
+# before the script writes anything; a second setup while one runs changes
+# nothing; a lasting failure stops the uninstall unless /FORCE; a file in
+# use ends the uninstall with the restart status. Usage:
+# wine_nsis_module_cases.sh CASE (see wine_lib.sh for what it needs).
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
 source "$(dirname "$0")/adapters/nsis-example2.sh"
@@ -29,6 +30,39 @@ case_folder_the_tool_cannot_take_is_refused() {
     [ ! -e "$folder" ] || fail "setup made the folder"
     [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] || fail "setup installed to the default folder"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+}
+
+# A folder other users may write to: refused with 15, and the reason, before
+# the script writes anything.
+case_folder_others_may_write_to_is_refused() {
+    module_scene
+    local folder="C:\\users\\Public\\Example2"
+    run_setup "$FOREIGN_NSIS_BUILD/example2" "example2.exe /S /D=$folder"
+    expect_eq "$STATUS" 15 "setup's exit status"
+    expect_eq "$(adapter_entry)" "" "no entry written by the script"
+    [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+}
+
+# Two runs of the script at once, 0.5 s apart, one held while tarnset waits
+# for the HotSync Manager to close: one installs, the other ends with 1618
+# and changes nothing; the install is whole.
+case_two_setups_at_once() {
+    module_scene
+    sim set "$(windows_path "$HOTSYNC")" close-checks 8
+    local run runs=()
+    for run in first second; do
+        (SETUP_RUN=$run run_setup "$FOREIGN_NSIS_BUILD/example2" "example2.exe /S" && echo "$STATUS" >"$WORK/$run.result") &
+        runs+=($!)
+        sleep 0.5
+    done
+    wait "${runs[@]}"
+    expect_eq "$(cat "$WORK/first.result" "$WORK/second.result" | sort -n)" "0"$'\n'1618 "the two setups' exit statuses"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" \
+        "$(expected_registration "$ADAPTER_FOLDER\\$CONDUIT_DLL")" "the registration"
+    [ -f "$(linux_path "$ADAPTER_FOLDER")/$CONDUIT_DLL" ] || fail "no $CONDUIT_DLL in $ADAPTER_FOLDER"
+    [ -f "$(linux_path "$ADAPTER_TOOL_FOLDER")/$TOOL_EXE" ] || fail "no $TOOL_EXE in $ADAPTER_TOOL_FOLDER"
+    [ -n "$(adapter_entry)" ] || fail "no entry"
 }
 
 # An invalid CondMgr.dll, which a later run would meet again: the silent

@@ -6,7 +6,7 @@
 # DeleteRegKey /ifempty keeps a key that holds a value.)
 # Needs: nsis_foreign
 source "$(dirname "${BASH_SOURCE[0]}")/../nsis_adapter_lib.sh"
-ADAPTER_FOLDER="$(foreign_nsis_profile_folder AppData/Local)\\Modern UI Test"
+ADAPTER_FOLDER="$(nsis_profile_folder AppData/Local)\\Modern UI Test"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
 BASIC_KEY='HKEY_CURRENT_USER\Software\Modern UI Test'
 
