@@ -20,10 +20,10 @@ use_own_prefix() {
 case_setup_then_its_uninstaller() {
     local output
     use_own_prefix
-    output=$("$TRY" "$CONDUIT_BUILD/installers/conduit-setup.exe" /S "/D=C:\\Try Folder\\$CONDUIT_FILE_NAME")
+    output=$("$TRY" "$CONDUIT_BUILD/installers/conduit-setup.exe" /S "/D=C:\\Program Files\\Try Folder\\$CONDUIT_FILE_NAME")
     expect_contains "$output" "exit status: 0" "the setup's exit status"
-    expect_contains "$output" "C:\\Try Folder\\$CONDUIT_FILE_NAME\\$CONDUIT_DLL" "the registration shown"
-    output=$("$TRY" "C:\\Try Folder\\$CONDUIT_FILE_NAME\\Uninstall $CONDUIT_FILE_NAME.exe" /S)
+    expect_contains "$output" "C:\\Program Files\\Try Folder\\$CONDUIT_FILE_NAME\\$CONDUIT_DLL" "the registration shown"
+    output=$("$TRY" "C:\\Program Files\\Try Folder\\$CONDUIT_FILE_NAME\\Uninstall $CONDUIT_FILE_NAME.exe" /S)
     expect_contains "$output" "exit status: 0" "the uninstaller's exit status"
     expect_contains "$output" "Registered conduits: none" "no registration left"
 }
