@@ -416,7 +416,7 @@ case_second_uninstall_changes_nothing() {
 # The entry's quiet uninstall command, run exactly as the registry has it,
 # as a deployment tool runs it and waits for it, in the default folder (the
 # second conduit's has & ^ % in its name). During a synchronisation it ends
-# with 10 and removes nothing; once that has ended, with 0, and it leaves
+# with 1618 and removes nothing; once that has ended, with 0, and it leaves
 # nothing: no folder, no copy of the uninstaller in TEMP. A value in the
 # product's key that setup did not write stays.
 case_quiet_uninstall_command_gives_the_outcome() {
