@@ -37,7 +37,10 @@ start_display() { # folder
     echo "$display"
 }
 
-# The variables of one session, with its display and prefix.
+# The variables of one session, with its display and prefix. Without Mono
+# and Gecko overrides wineboot would offer to download them; the menu
+# builder would turn every shortcut a setup makes into a Linux menu entry,
+# a process start of its own.
 write_session_file() { # file folder display
     # wine64 named itself must be told to start its own kind for helper processes.
     local arch=win32 loader_line=""
@@ -50,7 +53,7 @@ export DISPLAY=:$3
 export WINEPREFIX=$2/prefix
 export WINEARCH=$arch
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 export WINE=$WINE
 $loader_line
 export WINESERVER=$(wineserver_for)
