@@ -28,7 +28,7 @@ set(TARNSET_CONDUIT_KEYS name creator_id dll directory file remote module priori
 set(TARNSET_CONDUIT_MAY_BE_EMPTY info)
 set(TARNSET_CONDUIT_OPTIONAL publisher)
 # The values made from them, after the keys' own in tarnset_write_conduit_values.
-set(TARNSET_CONDUIT_DERIVED tool_capitals file_name upgrade_code tool_folder wrapper log_property log_file
+set(TARNSET_CONDUIT_DERIVED tool_capitals file_name upgrade_code upgrade_code_packed tool_folder wrapper log_property log_file
     uninstaller setup_log uninstall_log longest_path longest_folder default_folder nsis_longest_file nsis_longest_folder
     msi_longest_file msi_longest_folder inno_longest_file inno_longest_folder)
 
@@ -162,6 +162,32 @@ function(tarnset_conduit_check_value file number key value)
     endif()
 endfunction()
 
+# A GUID as Windows Installer packs it in its registry keys (the upgrade
+# code's key that detects the MSI): each of the first three groups
+# reversed, then each byte of the rest with its two digits swapped.
+function(tarnset_packed_guid guid result)
+    string(REGEX REPLACE "[{}-]" "" hex "${guid}")
+    set(packed "")
+    foreach(group 0:8 8:4 12:4)
+        string(REPLACE ":" ";" group ${group})
+        list(GET group 0 start)
+        list(GET group 1 length)
+        math(EXPR last "${start} + ${length} - 1")
+        foreach(i RANGE ${last} ${start} -1)
+            string(SUBSTRING "${hex}" ${i} 1 digit)
+            string(APPEND packed "${digit}")
+        endforeach()
+    endforeach()
+    foreach(i RANGE 16 30 2)
+        math(EXPR next "${i} + 1")
+        string(SUBSTRING "${hex}" ${next} 1 high)
+        string(SUBSTRING "${hex}" ${i} 1 low)
+        string(APPEND packed "${high}${low}")
+    endforeach()
+    string(TOUPPER "${packed}" packed)
+    set(${result} "${packed}" PARENT_SCOPE)
+endfunction()
+
 # The name as a part of file, folder and registry key names: without the
 # characters Windows takes in none of them (\ / : * ? " < > |), nor spaces
 # at its start, nor spaces and dots at its end (Windows drops those); the
@@ -274,6 +300,7 @@ function(tarnset_read_conduit file)
     set(CONDUIT_UNINSTALL_LOG "${CONDUIT_FILE_NAME}Uninstall.log")
     string(UUID CONDUIT_UPGRADE_CODE NAMESPACE ${TARNSET_UPGRADE_CODE_NAMESPACE}
         NAME "HotSync conduit ${CONDUIT_CREATOR_ID}" TYPE SHA1 UPPER)
+    tarnset_packed_guid(${CONDUIT_UPGRADE_CODE} CONDUIT_UPGRADE_CODE_PACKED)
 
     # The name's file name is a folder, and a part of the names below.
     tarnset_conduit_is_device_name("${CONDUIT_FILE_NAME}" device)

@@ -11,34 +11,57 @@
 # - MajorUpgrade's upgrade of earlier versions also takes a build of the
 #   same version (its highest version inclusive), and removes the earlier
 #   version inside the installation's transaction (RemoveExistingProducts
-#   right after InstallInitialize), so that a failed upgrade brings it back.
-# It checks the result, and removes a package it cannot finish. Running it
-# again on a finished package changes nothing.
+#   right after InstallInitialize), so that a failed upgrade brings it back;
+# - the progress window's text for each run of the tool (ActionText), from
+#   the module's ConduitActionText.<action> properties.
+# It refuses a package that is not per machine, checks the result, and
+# removes a package it cannot finish. Running it again on a finished package
+# changes nothing.
+#   finish-msi.sh --check PACKAGE.msi
+# changes nothing: it checks that a package, built by wixl and finished, or
+# built by the WiX toolset with the guide's recipe, has what the module
+# needs, and names each thing missing.
 set -eu
-package=${1:?usage: finish-msi.sh PACKAGE.msi}
+check_only=no
+if [ "${1:-}" = --check ]; then
+    check_only=yes
+    shift
+fi
+package=${1:?usage: finish-msi.sh [--check] PACKAGE.msi}
 
 fail() {
     echo "finish-msi.sh: $*" >&2
-    rm -f "$package"
+    [ "$check_only" = yes ] || rm -f "$package"
     exit 1
 }
 table() { msiinfo export "$package" "$1" | tr -d '\r'; }
+has_table() { msiinfo tables "$package" | tr -d '\r' | grep -qx "$1"; }
 query() { msibuild "$package" -q "$1"; }
+property() { table Property | sed -n "s/^$1	//p"; }
 
 # wixl ends with 0 even when its preprocessor has left it no document (after
 # a define it could not read): it then writes a package without a product.
 table Property 2>/dev/null | grep -q '^ProductCode	' || fail "$package has no product: see wixl's messages"
+# The registration is machine-wide, and so is the product's registry: a
+# per-user package would fail at every installation on the user's machine.
+[ "$(property ALLUSERS)" = 1 ] ||
+    fail "$package is not per machine (no ALLUSERS=1): give its <Package> InstallScope=\"perMachine\""
 
-# 0x22 an exe in a working directory, 0x400 deferred, 0x800 as the local
-# system account: 3106; 0x40 its status ignored (the forced removal): 3170;
-# 0x100 only in a rollback, status ignored: 3426.
-query "UPDATE CustomAction SET Type = 3106 WHERE Action = 'RegisterConduit' OR Action = 'UnregisterConduit'"
-query "UPDATE CustomAction SET Type = 3170 WHERE Action = 'UnregisterConduitForced'"
-query "UPDATE CustomAction SET Type = 3426 WHERE Action = 'UndoUnregistration' OR Action = 'UndoUpgradeRegistration'"
+# The tool's actions and their types. 0x22 an exe in a working directory,
+# 0x400 deferred, 0x800 as the local system account: 3106; 0x40 its status
+# ignored (the forced removal): 3170; 0x100 only in a rollback, status
+# ignored: 3426.
+TOOL_ACTIONS="RegisterConduit=3106 UndoUnregistration=3426 UndoUpgradeRegistration=3426"
+TOOL_ACTIONS="$TOOL_ACTIONS UnregisterConduit=3106 UnregisterConduitForced=3170"
 
-for action in $(table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 % 64 == 51 { print $1 }'); do
-    query "UPDATE CustomAction SET Type = 37, Source = '' WHERE Action = '$action'"
-done
+mend_action_types() {
+    for action_type in $TOOL_ACTIONS; do
+        query "UPDATE CustomAction SET Type = ${action_type#*=} WHERE Action = '${action_type%=*}'"
+    done
+    for action in $(table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 % 64 == 51 { print $1 }'); do
+        query "UPDATE CustomAction SET Type = 37, Source = '' WHERE Action = '$action'"
+    done
+}
 
 # wixl makes the tool's component code from its folder's Id and its file's
 # name alone: the same in every package that takes conduit-tool.wxs,
@@ -46,27 +69,28 @@ done
 # tool folders for one component (kept while either is installed, at the
 # first one's place). Each product line gets its own, made from its upgrade
 # code, the same in each of its versions.
-upgrade_code=$(table Property | sed -n 's/^UpgradeCode	//p')
-[ -n "$upgrade_code" ] || fail "$package has no upgrade code"
-component_code=$(printf 'ConduitTool %s' "$upgrade_code" | sha1sum | awk '{
-    h = toupper($1)
-    printf "{%s-%s-5%s-8%s-%s}", substr(h, 1, 8), substr(h, 9, 4), substr(h, 13, 3), substr(h, 16, 3), substr(h, 19, 12)
-}')
-query "UPDATE Component SET ComponentId = '$component_code' WHERE Component = 'ConduitTool'"
+own_component_code() {
+    upgrade_code=$(property UpgradeCode)
+    [ -n "$upgrade_code" ] || fail "$package has no upgrade code"
+    printf 'ConduitTool %s' "$upgrade_code" | sha1sum | awk '{
+        h = toupper($1)
+        printf "{%s-%s-5%s-8%s-%s}", substr(h, 1, 8), substr(h, 9, 4), substr(h, 13, 3), substr(h, 16, 3), substr(h, 19, 12)
+    }'
+}
 
 # The upgrade's rows that stop short of this version (0x200 unset).
 # Attributes is part of the row's key: each is written anew, 0x200 added.
-version=$(table Property | sed -n 's/^ProductVersion	//p')
 upgrades_short_of_this_version() {
-    table Upgrade | awk -F '\t' -v version="$version" \
+    table Upgrade | awk -F '\t' -v version="$(property ProductVersion)" \
         'NR > 3 && $7 == "WIX_UPGRADE_DETECTED" && $3 == version && int($5 / 512) % 2 == 0'
 }
-upgrades_short_of_this_version | awk -F '\t' -v q="'" '{
-        print "DELETE FROM Upgrade WHERE UpgradeCode = " q $1 q " AND ActionProperty = " q $7 q
-        print "INSERT INTO Upgrade (UpgradeCode, VersionMin, VersionMax, Language, Attributes, Remove, ActionProperty) " \
-            "VALUES (" q $1 q ", " q $2 q ", " q $3 q ", " q $4 q ", " $5 + 512 ", " q $6 q ", " q $7 q ")"
-    }' | while IFS= read -r statement; do query "$statement"; done
-[ -z "$(upgrades_short_of_this_version)" ] || fail "the upgrade of $package does not take its own version"
+mend_upgrade_rows() {
+    upgrades_short_of_this_version | awk -F '\t' -v q="'" '{
+            print "DELETE FROM Upgrade WHERE UpgradeCode = " q $1 q " AND ActionProperty = " q $7 q
+            print "INSERT INTO Upgrade (UpgradeCode, VersionMin, VersionMax, Language, Attributes, Remove, ActionProperty) " \
+                "VALUES (" q $1 q ", " q $2 q ", " q $3 q ", " q $4 q ", " $5 + 512 ", " q $6 q ", " q $7 q ")"
+        }' | while IFS= read -r statement; do query "$statement"; done
+}
 
 # wixl has no MajorUpgrade Schedule and puts RemoveExistingProducts before
 # InstallInitialize: the earlier version, its registration with it, would be
@@ -74,26 +98,83 @@ upgrades_short_of_this_version | awk -F '\t' -v q="'" '{
 # leave neither version. Right after InstallInitialize, a rollback
 # reinstalls it, and its own undo action registers it again.
 sequence_of() { table InstallExecuteSequence | awk -F '\t' -v action="$1" 'NR > 3 && $1 == action { print $3 }'; }
-removal=$(sequence_of RemoveExistingProducts)
-if [ -n "$removal" ]; then
+mend_removal_of_the_earlier_version() {
+    removal=$(sequence_of RemoveExistingProducts)
+    [ -n "$removal" ] || return 0
     initialize=$(sequence_of InstallInitialize)
     [ -n "$initialize" ] || fail "$package has no InstallInitialize"
     taken=$(table InstallExecuteSequence | awk -F '\t' -v s=$((initialize + 1)) 'NR > 3 && $3 == s && $1 != "RemoveExistingProducts" { print $1 }')
     [ -z "$taken" ] || fail "$package has $taken right after InstallInitialize, where the upgrade's removal goes"
     query "UPDATE InstallExecuteSequence SET Sequence = $((initialize + 1)) WHERE Action = 'RemoveExistingProducts'"
-    [ "$(sequence_of RemoveExistingProducts)" = $((initialize + 1)) ] ||
-        fail "the upgrade of $package does not remove the earlier version inside its transaction"
+}
+
+# wixl writes no ActionText: the module's texts come as properties, and
+# become the table's rows (Windows Installer shows an action's row while it
+# runs; the Description is not a formatted field).
+mend_action_texts() {
+    has_table ActionText || query 'CREATE TABLE `ActionText` (`Action` CHAR(72) NOT NULL, `Description` LONGCHAR LOCALIZABLE, `Template` LONGCHAR LOCALIZABLE PRIMARY KEY `Action`)'
+    table Property | awk -F '\t' -v q="'" 'NR > 3 && $1 ~ /^ConduitActionText\./ {
+            action = substr($1, 19)
+            print "DELETE FROM ActionText WHERE Action = " q action q
+            print "INSERT INTO ActionText (Action, Description, Template) VALUES (" q action q ", " q $2 q ", " q q ")"
+            print "DELETE FROM Property WHERE Property = " q $1 q
+        }' | while IFS= read -r statement; do query "$statement"; done
+}
+
+if [ "$check_only" = no ]; then
+    mend_action_types
+    query "UPDATE Component SET ComponentId = '$(own_component_code)' WHERE Component = 'ConduitTool'"
+    mend_upgrade_rows
+    mend_removal_of_the_earlier_version
+    mend_action_texts
 fi
 
+# What the module needs, checked whoever built the package; every thing
+# missing is named.
+missing=""
+lacks() { missing="$missing
+- $*"; }
+
 actions=$(table CustomAction | awk -F '\t' '$3 == "TOOLFOLDER" { print $1 "=" $2 }' | sort | tr '\n' ' ')
-expected="RegisterConduit=3106 UndoUnregistration=3426 UndoUpgradeRegistration=3426"
-expected="$expected UnregisterConduit=3106 UnregisterConduitForced=3170 "
+expected=$(for action_type in $TOOL_ACTIONS; do echo "$action_type"; done | sort | tr '\n' ' ')
 [ "$actions" = "$expected" ] ||
-    fail "the tool's actions in $package are not as conduit-tool.wxi writes them (in TOOLFOLDER: $actions)"
-[ "$(table Component | awk -F '\t' '$1 == "ConduitTool" { print $2 }')" = "$component_code" ] ||
-    fail "the tool's component in $package has no code of its own"
-table FeatureComponents | awk -F '\t' 'NR > 3 && $2 == "ConduitTool"' | grep -q . ||
-    fail "the tool's files are in no feature of $package: add <ComponentGroupRef Id=\"ConduitTool\"/> to the conduit DLL's feature"
-if table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 != 37' | grep -q .; then
-    fail "a JScript action of $package is not one"
+    lacks "the tool's actions as conduit-tool.wxi writes them, in TOOLFOLDER ($expected), not $actions"
+if [ "$check_only" = no ]; then
+    [ "$(table Component | awk -F '\t' '$1 == "ConduitTool" { print $2 }')" = "$(own_component_code)" ] ||
+        lacks "a code of the tool's component of its own"
 fi
+table FeatureComponents | awk -F '\t' 'NR > 3 && $2 == "ConduitTool"' | grep -q . ||
+    lacks "the tool's files in the conduit DLL's feature: add <ComponentGroupRef Id=\"ConduitTool\"/> to it"
+# The conduit's component, as RegisterConduit names it; each run follows it.
+component=$(table InstallExecuteSequence | awk -F '\t' '$1 == "RegisterConduit" { print $2 }' | sed -n 's/^\$\([A-Za-z_][A-Za-z0-9_.]*\)=3 .*/\1/p')
+conditions=$(table InstallExecuteSequence | awk -F '\t' -v actions=" $TOOL_ACTIONS " \
+    'NR > 3 && index(actions, " " $1 "=") { print $1 "\t" $2 }' | sort)
+expected=$(printf '%s\n' \
+    "RegisterConduit	\$$component=3 AND (?$component<>3 OR REINSTALL)" \
+    "UndoUnregistration	\$$component=2 AND NOT FORCEREMOVAL" \
+    "UndoUpgradeRegistration	\$$component=3 AND ?$component<>3 AND WIX_UPGRADE_DETECTED" \
+    "UnregisterConduit	\$$component=2 AND NOT FORCEREMOVAL" \
+    "UnregisterConduitForced	\$$component=2 AND FORCEREMOVAL")
+[ -n "$component" ] && [ "$conditions" = "$expected" ] ||
+    lacks "the tool's runs on the conduit component's states, as conduit-tool.wxi schedules them, not: $(echo $conditions)"
+[ "$(sequence_of RestoreConduitFolder)" ] && [ "$(sequence_of RestoreConduitFolder)" -lt "$(sequence_of CostFinalize)" ] &&
+    table AppSearch | grep -q '^CONDUITFOLDERREMEMBERED	' ||
+    lacks "the remembered folder read back before CostFinalize (CONDUITFOLDERREMEMBERED, RestoreConduitFolder)"
+[ "$(table Registry | awk -F '\t' '$3 ~ /\\\[UpgradeCode\]$/ && ($4 == "ConduitFolder" || $4 == "ProductCode")' | wc -l)" -eq 2 ] ||
+    lacks "the remembered folder and product code (ConduitFolder, ProductCode) in the registry"
+[ "$(property ALLUSERS)" = 1 ] || lacks "per machine: InstallScope=\"perMachine\""
+table LaunchCondition | grep -q '^Installed OR (Privileged AND ALLUSERS=1)	' ||
+    lacks "the launch condition Installed OR (Privileged AND ALLUSERS=1)"
+[ -z "$(upgrades_short_of_this_version)" ] ||
+    lacks "an upgrade that takes its own version (AllowSameVersionUpgrades)"
+removal=$(sequence_of RemoveExistingProducts)
+[ -z "$removal" ] || [ "$removal" = $(($(sequence_of InstallInitialize) + 1)) ] ||
+    lacks "the earlier version removed inside the transaction, right after InstallInitialize (Schedule=\"afterInstallInitialize\")"
+for action_type in $TOOL_ACTIONS; do
+    has_table ActionText && table ActionText | awk -F '\t' -v a="${action_type%=*}" 'NR > 3 && $1 == a && $2 != ""' | grep -q . ||
+        lacks "a progress text (ActionText, ProgressText) for ${action_type%=*}"
+done
+if table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 != 37' | grep -q .; then
+    lacks "a JScript action that is one (type 37)"
+fi
+[ -z "$missing" ] || fail "$package lacks what the module needs:$missing"

@@ -78,7 +78,10 @@ expect_contains "$(table Directory)" $'\t'"$CONDUIT_FILE_NAME"$'\n' "the install
 expect_contains "$(table File)" $'\t'"$CONDUIT_WRAPPER"$'\t' "the tool's wrapper, named after it"
 expect_contains "$(table CustomAction)" "\"$CONDUIT_WRAPPER install \"[$CONDUIT_LOG_PROPERTY]\"" \
     "the wrapper the package runs, and the tool's log property"
-registry_keys=$(table Registry | awk -F '\t' 'NR > 3 { print $3 }' | sort -u)
+# The module's own key, by the tool's name and the upgrade code, aside.
+module_key="Software\\$CONDUIT_TOOL_FOLDER\\[UpgradeCode]"
+registry_keys=$(table Registry | MODULE=$module_key awk -F '\t' 'NR > 3 && $3 != ENVIRON["MODULE"] { print $3 }' | sort -u)
+expect_contains "$(table Registry)" $'\t'"$module_key"$'\tConduitFolder\t' "the module's key"
 expect_eq "$(formatted_as_shown "$registry_keys")" "Software\\$CONDUIT_FILE_NAME" "the registry key the package writes"
 expect_eq "$(formatted_as_shown "$(table RegLocator | awk -F '\t' '$1 == "EarlierFolder" { print $3 }')")" \
     "Software\\$CONDUIT_FILE_NAME" "the registry key the package reads the earlier folder from"

@@ -71,9 +71,45 @@ expected=$(printf '%s\n' "$CONDUIT_DLL" "$CONDUIT_TOOL.exe" CondMgr.dll "$CONDUI
 [ "$files" = "$expected" ] || fail "the sample's files: $files, not $expected"
 grep -qx $'TOOLFOLDER\tINSTALLFOLDER\t'"$CONDUIT_TOOL_FOLDER" <<<"$(table Directory)" ||
     fail "the tool's folder is not under the sample's INSTALLFOLDER: $(table Directory)"
-grep -q $'^RegisterConduit\t$Conduit=3 AND NOT Installed\t4010$' <<<"$(table InstallExecuteSequence)" ||
+grep -q $'^RegisterConduit\t$Conduit=3 AND (?Conduit<>3 OR REINSTALL)\t4010$' <<<"$(table InstallExecuteSequence)" ||
     fail "the registration does not follow the sample's conduit component"
-grep -q $'^Privileged AND ALLUSERS=1\t' <<<"$(table LaunchCondition)" || fail "no per-machine condition"
+grep -q $'^Installed OR (Privileged AND ALLUSERS=1)\t' <<<"$(table LaunchCondition)" || fail "no per-machine condition"
+
+# finish-msi.sh --check finds everything in both finished packages, and
+# names what an unfinished one lacks without changing it.
+finish=$source_dir/examples/installer/finish-msi.sh
+for package in "$msi" "$conduit_build/installers/package.msi"; do
+    sh "$finish" --check "$package" || fail "finish-msi.sh --check refuses $(basename "$package")"
+done
+unfinished=$out/unfinished.msi
+cp "$msi" "$unfinished"
+msibuild "$unfinished" -q "UPDATE CustomAction SET Type = 1074 WHERE Action = 'RegisterConduit'"
+msibuild "$unfinished" -q "DELETE FROM ActionText WHERE Action = 'UnregisterConduit'"
+before=$(sha256sum <"$unfinished")
+! sh "$finish" --check "$unfinished" 2>"$out/check.err" || fail "finish-msi.sh --check takes an unfinished package"
+said=$(cat "$out/check.err")
+expect_contains "$said" "RegisterConduit=1074" "the action named"
+expect_contains "$said" "a progress text (ActionText, ProgressText) for UnregisterConduit" "the text named"
+after=$(sha256sum <"$unfinished")
+expect_eq "$after" "$before" "the package checked, unchanged"
+# A package that is not per machine (a source without InstallScope, as
+# most samples are) is refused at the build, not at the installation.
+cp "$msi" "$unfinished"
+msibuild "$unfinished" -q "DELETE FROM Property WHERE Property = 'ALLUSERS'"
+! sh "$finish" "$unfinished" 2>"$out/check.err" || fail "finish-msi.sh takes a package that is not per machine"
+said=$(cat "$out/check.err")
+expect_contains "$said" 'InstallScope="perMachine"' "the refusal's fix"
+[ ! -e "$unfinished" ] || fail "the refused package kept"
+
+# While each run of the tool waits, the progress window says so: the
+# texts are the module's own, one per action.
+texts=$(sed -n 's/.*<Property Id="ConduitActionText\.\([A-Za-z]*\)" Value="\([^"]*\)"\/>.*/\1\t\2\t/p' \
+    "$source_dir/examples/installer/conduit-tool.wxi" | sort)
+[ "$(wc -l <<<"$texts")" -eq 5 ] || fail "the module's progress texts: $texts"
+for package in "$msi" "$conduit_build/installers/package.msi"; do
+    rows=$(msiinfo export "$package" ActionText | tr -d '\r' | tail -n +4 | sort)
+    expect_eq "$rows" "$texts" "$(basename "$package")'s ActionText"
+done
 # A failed upgrade brings the earlier version back only where its removal is
 # inside the installation's transaction: right after InstallInitialize.
 removal_inside_the_transaction() { # package

@@ -196,16 +196,21 @@ case_next_version_replaces_the_first() {
 
 # A folder the user chooses may hold any character Windows allows in a
 # folder name: it reaches the tool and the registration unchanged, though
-# the package runs the tool through cmd.exe. (Without a space: Wine's
-# msiexec puts a backslash before a quoted folder.)
+# the package runs the tool through cmd.exe. The removal finds it by the
+# module's remembered folder alone: the copy has no search of the example's
+# own for it, as most packages have none. (Without a space: Wine's msiexec
+# puts a backslash before a quoted folder.)
 case_folder_with_every_character() {
     new_msi_scene
-    local folder
+    local folder package=$WORK/without-own-search.msi
+    cp "$INSTALLERS/$PACKAGE" "$package"
+    msibuild "$package" -q "DELETE FROM AppSearch WHERE Property = 'INSTALLFOLDER'"
+    package=$(windows_path "$package")
     folder=$(windows_path "$WORK/R&D_100%!^'()[]\$;#,~=+@{Fen}/Conduit")
-    run_msiexec "/i $PACKAGE INSTALLFOLDER=$folder $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $package INSTALLFOLDER=$folder $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status"
     expect_installed_in "$folder" "$VERSION"
-    run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/x $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_removed_from "$folder"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
@@ -287,22 +292,40 @@ case_failed_install_undoes_the_registration() {
     expect_contains "$(tarnset_log)" "Undoing the registration: " "the undoing run in the log"
 }
 
-# What happens to the conduit's component decides: removing the feature
-# unregisters before its files go.
-case_feature_removal_unregisters() {
+# A copy of the package with a second feature, of nothing, as a package of
+# several features has: removing the conduit's feature keeps the product.
+package_with_a_second_feature() {
+    local copy=$WORK/two-features.msi
+    cp "$INSTALLERS/$PACKAGE" "$copy"
+    msibuild "$copy" -q "INSERT INTO Feature (Feature, Title, Display, Level, Attributes) VALUES ('Other', 'Other', 2, 1, 0)"
+    windows_path "$copy"
+}
+
+# What happens to the conduit's component decides: removing its feature in
+# maintenance unregisters before its files go, and adding it back
+# registers again.
+case_feature_removed_and_added_back() {
     new_msi_scene
-    run_msiexec "/i $PACKAGE"
+    local package
+    package=$(package_with_a_second_feature)
+    run_msiexec "/i $package"
     expect_eq "$STATUS" 0 "msiexec exit status"
-    run_msiexec "/i $PACKAGE REMOVE=Conduit $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $package REMOVE=Conduit $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the feature's removal"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the feature"
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL left behind"
     expect_contains "$(tarnset_log)" "$TOOL_EXE /s /u" "the tool's removal in the log"
+    run_msiexec "/i $package ADDLOCAL=Conduit $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    expect_eq "$STATUS" 0 "msiexec exit status of the feature added back"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    run_msiexec "/x $package"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
 # A second "msiexec /i" of the installed package changes nothing: the tool
-# does not run again (here it would fail). (A repair, msiexec /f, is held
-# by the same condition; Wine's msiexec refuses /f with a package's path.)
+# does not run again (here it would fail). (A repair registers again: the
+# deployment sheet's case.)
 case_second_install_changes_nothing() {
     new_msi_scene
     run_msiexec "/i $PACKAGE"
@@ -364,7 +387,10 @@ case_forced_removal_without_the_tool() {
     expect_contains "$(tr -d '\0' <"$WORK/msiexec.log")" "FORCEREMOVAL" "the forced removal in msiexec's log"
 }
 
-# The registration is machine-wide: a per-user installation is refused.
+# The registration is machine-wide: a per-user installation is refused. An
+# installed product can always be removed: here a copy without ALLUSERS of
+# its own (a source without InstallScope, which finish-msi.sh now refuses),
+# installed with ALLUSERS=1, goes with a plain msiexec /x.
 case_per_user_install_refused() {
     new_msi_scene
     run_msiexec "/i $PACKAGE ALLUSERS=\"\""
@@ -372,6 +398,15 @@ case_per_user_install_refused() {
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files installed"
     expect_installed_products "" "no Add/Remove Programs entry"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    local package=$WORK/per-user-source.msi
+    cp "$INSTALLERS/$PACKAGE" "$package"
+    msibuild "$package" -q "DELETE FROM Property WHERE Property = 'ALLUSERS'"
+    package=$(windows_path "$package")
+    run_msiexec "/i $package ALLUSERS=1"
+    expect_eq "$STATUS" 0 "msiexec exit status with ALLUSERS=1"
+    run_msiexec "/x $package"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
 # An older version over a newer one is refused, with the package's reason,
@@ -475,6 +510,7 @@ case_setup_killed_after_the_registration() {
     wait "$SETUP_PID" || true
     expect_not_contains "$(tarnset_log)" "exit status" "the wrapper ended before the tool did"
     expect_installed_products "" "no Add/Remove Programs entry yet"
+    expect_sheet_detection no "detected by the deployment sheet's rule"
     # The HotSync Manager as the next start of Windows leaves it.
     sim set "$(windows_path "$HOTSYNC")" start-checks 1
     sim set "$(windows_path "$HOTSYNC")" running
@@ -486,57 +522,116 @@ case_setup_killed_after_the_registration() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
+# The deployment sheet's rule (its key exists) detects the product, or not.
+expect_sheet_detection() { # yes|no what
+    local key tree found=no
+    key=$(sheet_detection_key msi)
+    tree=$(registry_tree "$key")
+    [ -z "$tree" ] || found=yes
+    expect_eq "$found" "$1" "$2"
+}
+
+# A log of msiexec's, as text.
+msiexec_log() { # Linux path
+    local text
+    text=$(tr -d '\0\r' <"$1")
+    printf '%s\n' "$text"
+}
+
 # The guide's deployment sheet, its command lines run as they stand from
 # the folder that holds the package under the sheet's name: every status it
 # lists for the paths below comes where it says, the install is found by
-# its upgrade code, and the logs are where it says.
+# its rule (the upgrade code's key) exactly when the conduit is registered,
+# the removal and the repair lines take whatever build is installed (the
+# next version's, after an upgrade from the first), a repair registers again
+# a registration the HotSync settings lost, and each line keeps its own log.
+# Wine gives neither 1618 (it runs a second msiexec after the first) nor
+# 3010: those rows are read, not run; every row names what endpoint managers
+# call it.
 case_deployment_sheet() {
     new_msi_scene
-    local upgrade_code log tool_log
+    local tool_log next_folder log
     use_deployment_sheet msi "$INSTALLERS/$PACKAGE" "$CONDUIT_FILE_NAME.msi"
-    upgrade_code=$(deployment_sheet msi | sed -n 's/^- Installed: the product of upgrade code `{\([0-9A-F-]*\)}`.*/\1/p')
-    expect_eq "$upgrade_code" "$CONDUIT_UPGRADE_CODE" "the sheet's upgrade code"
-    detected() {
-        registry_tree "HKLM\\Software\\Classes\\Installer\\UpgradeCodes\\$(packed_guid "$upgrade_code")" | grep -m 1 . || true
+    SHEET_REPAIR=$(sheet_command msi 3)
+    expect_eq "$(sheet_detection_key msi)" \
+        "HKLM\\SOFTWARE\\Classes\\Installer\\UpgradeCodes\\$(packed_guid "$CONDUIT_UPGRADE_CODE")" "the sheet's rule"
+    expect_eq "$(sheet_statuses msi 'Try again later')" 1618 "the sheet's retry"
+    expect_eq "$(sheet_statuses msi 'Restart needed')" 3010 "the sheet's restart"
+    expect_eq "$(deployment_sheet msi | awk -F ' [|] ' '/^[|] [A-Z]/ && $2 ~ /^`/ { print $3 }' | cut -d ' ' -f 1 | tr '\n' ' ')" \
+        "success retry reboot failure " "what endpoint managers call each row"
+    log_of() { # line
+        echo "$(windows_folder temp)/$CONDUIT_TOOL-msiexec-$1.log"
     }
-    log=$(windows_folder temp)/$CONDUIT_FILE_NAME-msiexec.log
-    # The tool's log beside it, where msiexec says where its log is
+    # The tool's log beside msiexec's, where msiexec says where its log is
     # (MsiLogFileLocation: Windows); else in TEMP (Wine's msiexec does not).
     tool_log=$(temp_folder)/$CONDUIT_LOG_FILE
     rm -f "$tool_log"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
-    expect_sheet_status msi "Try again later" "installation during a synchronisation"
-    [ ! -s "$log.$CONDUIT_LOG_FILE" ] || tool_log=$log.$CONDUIT_LOG_FILE
+    expect_sheet_status msi Failure "installation during a synchronisation"
+    [ ! -s "$(log_of install).$CONDUIT_LOG_FILE" ] || tool_log=$(log_of install).$CONDUIT_LOG_FILE
     expect_contains "$(tr -d '\r' <"$tool_log")" "Error: HotSync in progress!" "the tool's log"
-    expect_eq "$(detected)" "" "not installed"
+    expect_sheet_detection no "not installed"
     sim set "$(windows_path "$HOTSYNC")" idle
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status msi Success "installation"
-    [ -n "$(detected)" ] || fail "not found by the sheet's upgrade code"
+    expect_sheet_detection yes "found by the sheet's rule"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
-    expect_contains "$(tr -d '\0\r' <"$log")" "=== Logging started" "msiexec's log where the sheet says"
-    expect_contains "$(tr -d '\0\r' <"$log")" ": RegisterConduit." "the registration in msiexec's log"
+    log=$(msiexec_log "$(log_of install)")
+    expect_contains "$log" ": RegisterConduit." "the registration in msiexec's log"
 
+    # The HotSync settings lose the registration; the repair line makes it again.
+    sed -i "/^\[conduit $CONDUIT_CREATOR_ID\]\$/,/^\$/d" "$HOTSYNC/hotsync-state.txt"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "the registration lost"
+    run_setup "$SHEET_FOLDER" "$SHEET_REPAIR"
+    expect_sheet_status msi Success "repair"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    log=$(msiexec_log "$(log_of repair)")
+    expect_contains "$log" ": RegisterConduit." "the registration in the repair's log"
+
+    # The next version, deployed by the same line, upgrades.
+    next_folder=$WORK/deploy-next
+    mkdir "$next_folder"
+    cp "$INSTALLERS/$NEXT_PACKAGE" "$next_folder/$CONDUIT_FILE_NAME.msi"
+    run_setup "$next_folder" "$SHEET_INSTALL"
+    expect_sheet_status msi Success "upgrade"
+    expect_installed_in "$DEFAULT_FOLDER" "$NEXT_VERSION"
+
+    # The first deployment's removal line, run from its own folder.
+    run_setup "$SHEET_FOLDER" "$SHEET_UNINSTALL"
+    expect_sheet_status msi Success "removal of the next version by the first one's line"
+    expect_sheet_detection no "removed, by the sheet's rule"
+    expect_removed_from "$DEFAULT_FOLDER"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    log=$(msiexec_log "$(log_of removal)")
+    expect_contains "$log" ": UnregisterConduit." "the removal in its own log"
+    log=$(msiexec_log "$(log_of install)")
+    expect_contains "$log" ": RegisterConduit." "the install's log kept"
+    # With nothing installed the line runs no msiexec: its log stays as it was.
+    log=$(msiexec_log "$(log_of removal)")
+    run_setup "$SHEET_FOLDER" "$SHEET_UNINSTALL"
+    expect_eq "$(msiexec_log "$(log_of removal)")" "$log" "the removal's log, with nothing installed"
+
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
+    expect_sheet_status msi Success "installation again"
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_UNINSTALL"
-    expect_sheet_status msi "Try again later" "removal during a synchronisation"
+    expect_sheet_status msi Failure "removal during a synchronisation"
     # Wine's rollback of a removal does not publish the product again, as
-    # Windows does: what stays is checked instead.
+    # Windows does: what stays is checked instead, and the product goes by
+    # its package (Wine's msiexec no longer knows it by its code then).
     [ -f "$(linux_path "$DEFAULT_FOLDER")/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL removed by the refused removal"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" \
         "registration kept by the refused removal"
     sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$SHEET_FOLDER" "$SHEET_UNINSTALL"
-    expect_sheet_status msi Success "removal"
-    expect_eq "$(detected)" "" "removed, by the sheet's upgrade code"
+    run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status msi Failure "a registration refused"
-    expect_eq "$(detected)" "" "not installed after the failure"
+    expect_sheet_detection no "not installed after the failure"
 }
 
 run_wine_case "$1"
