@@ -331,6 +331,17 @@ expect_nothing_made_in_code_page_folder() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
 }
 
+# Waits until tarnset, run by the setup `pid`, has asked the simulated
+# HotSync Manager to close and waits for it.
+await_manager_closing() { # pid log-command
+    local tries=0 state
+    until state=$(cat "$HOTSYNC/hotsync-state.txt") && grep -qx 'manager.pending=close' <<<"$state"; do
+        kill -0 "$1" 2>/dev/null || fail "setup ended before tarnset waited for the HotSync Manager: $($2)"
+        [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "tarnset never waited for the HotSync Manager: $($2)"; }
+        sleep 0.1
+    done
+}
+
 # Holds the next registration at its end: tarnset, once it has registered
 # the conduit, waits for the HotSync Manager to start again, 40 checks
 # (20 s), where a case can end setup (the removal of an earlier

@@ -502,24 +502,67 @@ case_failed_upgrade_registers_the_earlier_version_again() {
 # leaves nothing.
 case_setup_killed_after_the_registration() {
     new_msi_scene
-    hold_after_the_registration
-    start_setup msiexec /i "$(windows_path "$INSTALLERS/$PACKAGE")" /qn /l*v "$(windows_path "$WORK/msiexec.log")" \
-        "$LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" tarnset_log
-    kill_windows_images msiexec.exe cmd.exe "$TOOL_EXE"
-    wait "$SETUP_PID" || true
-    expect_not_contains "$(tarnset_log)" "exit status" "the wrapper ended before the tool did"
-    expect_installed_products "" "no Add/Remove Programs entry yet"
-    expect_sheet_detection no "detected by the deployment sheet's rule"
-    # The HotSync Manager as the next start of Windows leaves it.
-    sim set "$(windows_path "$HOTSYNC")" start-checks 1
-    sim set "$(windows_path "$HOTSYNC")" running
+    local point
+    # Killed while tarnset waits for the HotSync Manager to close, then right
+    # after the registration: neither leaves the product detected.
+    for point in close registration; do
+        rm -f "$WORK/tarnset.log"
+        if [ "$point" = close ]; then
+            sim set "$(windows_path "$HOTSYNC")" close-checks 40
+        else
+            hold_after_the_registration
+        fi
+        start_setup msiexec /i "$(windows_path "$INSTALLERS/$PACKAGE")" /qn /l*v "$(windows_path "$WORK/msiexec.log")" \
+            "$LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+        if [ "$point" = close ]; then
+            await_manager_closing "$SETUP_PID" tarnset_log
+        else
+            await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" tarnset_log
+        fi
+        kill_windows_images msiexec.exe cmd.exe "$TOOL_EXE"
+        wait "$SETUP_PID" || true
+        expect_not_contains "$(tarnset_log)" "exit status" "the wrapper ended before the tool did, killed at the $point"
+        expect_installed_products "" "no Add/Remove Programs entry yet, killed at the $point"
+        expect_sheet_detection no "detected by the deployment sheet's rule, killed at the $point"
+        # The HotSync Manager as the next start of Windows leaves it.
+        sim set "$(windows_path "$HOTSYNC")" close-checks 1
+        sim set "$(windows_path "$HOTSYNC")" start-checks 1
+        sim set "$(windows_path "$HOTSYNC")" running
+    done
     run_msiexec "/i $PACKAGE"
     expect_eq "$STATUS" 0 "msiexec exit status of the installation run again"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
     run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+}
+
+# Two installations at once, 0.5 s apart (an endpoint manager's retry beside
+# a first attempt still running), the first held while tarnset waits for the
+# HotSync Manager to close. Windows Installer runs one installation at a
+# time: the other ends with 1618 having changed nothing (Windows), or waits
+# and then finds the product installed, 0 (Wine). Either way the product is
+# installed once, the tool registered once, and the sheet's rule detects it.
+case_two_installations_at_once() {
+    new_msi_scene
+    sim set "$(windows_path "$HOTSYNC")" close-checks 12
+    local run runs=() status successes=0
+    for run in first second; do
+        (SETUP_RUN=$run run_setup "$INSTALLERS" "msiexec /i $PACKAGE /qn /l*v $(windows_path "$WORK/$run.log")" &&
+            echo "$STATUS" >"$WORK/$run.result") &
+        runs+=($!)
+        sleep 0.5
+    done
+    wait "${runs[@]}"
+    for run in first second; do
+        status=$(cat "$WORK/$run.result")
+        [[ "$status" == 0 || "$status" == 1618 ]] || fail "the $run installation's exit status: expected 0 or 1618, got $status"
+        [ "$status" != 0 ] || successes=$((successes + 1))
+    done
+    [ "$successes" -ge 1 ] || fail "neither installation succeeded"
+    expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
+    expect_eq "$(grep -c 'CmInstallCreator' "$HOTSYNC/hotsync-journal.log")" 1 "the tool registered once"
+    expect_sheet_detection yes "detected by the deployment sheet's rule"
 }
 
 # The deployment sheet's rule (its key exists) detects the product, or not.
