@@ -300,15 +300,16 @@ folder_of_code_page_bytes() { # parent bytes
 }
 
 # Runs setup `program` with `arguments` and, last, `switch` joined to a
-# folder of `bytes` bytes in the code page under the case's folder; sets
-# FOLDER, FIRST (its first part there) and STATUS. Started directly, not
+# folder of `bytes` bytes in the code page under CODE_PAGE_PARENT (a Windows
+# folder without a space; by default the case's folder); sets FOLDER, FIRST
+# (its first part there, a Linux path) and STATUS. Started directly, not
 # through a batch file: cmd would have to read the kanji.
 run_setup_in_code_page_folder() { # bytes switch program arguments...
-    local bytes=$1 switch=$2
+    local bytes=$1 switch=$2 parent=${CODE_PAGE_PARENT:-$(windows_path "$WORK")}
     shift 2
-    FOLDER=$(folder_of_code_page_bytes "$(windows_path "$WORK")" "$bytes")
-    FIRST=${FOLDER#"$(windows_path "$WORK")\\"}
-    FIRST=${FIRST%%\\*}
+    FOLDER=$(folder_of_code_page_bytes "$parent" "$bytes")
+    FIRST=${FOLDER#"$parent\\"}
+    FIRST=$(linux_path "$parent")/${FIRST%%\\*}
     start_setup "$@" "$switch$FOLDER"
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
@@ -324,7 +325,7 @@ expect_installed_in_code_page_folder() {
 
 # What a refused one leaves: nothing made, nothing registered.
 expect_nothing_made_in_code_page_folder() {
-    [ ! -e "$WORK/$FIRST" ] || fail "setup made a folder of $FOLDER"
+    [ ! -e "$FIRST" ] || fail "setup made a folder of $FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
 }
 
