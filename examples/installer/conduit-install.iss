@@ -19,6 +19,10 @@
 ;   CONDUIT_ANY_FOLDER optional: defined, setup takes a folder other users
 ;                  may write to (see ConduitFolderWritersFault); only for
 ;                  a script that gives its folder the rights itself.
+; It stops the compile under an Inno Setup other than 6.4.1, the one it was
+; tested with, and in 64-bit install mode (ArchitecturesInstallIn64BitMode
+; in the [Setup] lines before it), which would take the 32-bit conduit to
+; the 64-bit places.
 ; The #include ends in [Code]: put it where a section may start (the
 ; script's end will do); the script's own [Code] may follow and call the
 ; functions below.
@@ -101,6 +105,18 @@
 #endif
 #ifndef CONDUIT_FILES
   #error Define CONDUIT_FILES, the folder of the conduit DLL, the tool and CondMgr.dll, before this #include
+#endif
+; Tested with Inno Setup 6.4.1 alone: the rollback and the order of the
+; steps it relies on are that version's (ISPP's Ver is the compiler's).
+#if Ver != EncodeVer(6, 4, 1)
+  #error conduit-install.iss was tested with Inno Setup 6.4.1 only: build with ISCC 6.4.1, or try the include with this compiler first and add it here
+#endif
+; The conduit DLL and the tool are 32-bit, as the HotSync Manager is; in
+; 64-bit install mode {app} (from {autopf}) would be the 64-bit Program
+; Files and HKLM the 64-bit view. Read from the [Setup] lines before the
+; #include.
+#if SetupSetting("ArchitecturesInstallIn64BitMode") != ""
+  #error ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it (a 32-bit setup of its own)
 #endif
 
 ; Setup's own Restart Manager would close the HotSync Manager holding the
