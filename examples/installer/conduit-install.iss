@@ -16,6 +16,13 @@
 ;                  from (the build writes it beside the exe), unless the
 ;                  script has included one already; "conduit.iss" by
 ;                  default, looked for beside this file first.
+;   CONDUIT_ANY_FOLDER optional: defined, setup takes a folder other users
+;                  may write to (see ConduitFolderWritersFault); only for
+;                  a script that gives its folder the rights itself.
+; It stops the compile under an Inno Setup other than 6.4.1, the one it was
+; tested with, and in 64-bit install mode (ArchitecturesInstallIn64BitMode
+; in the [Setup] lines before it), which would take the 32-bit conduit to
+; the 64-bit places.
 ; The #include ends in [Code]: put it where a section may start (the
 ; script's end will do); the script's own [Code] may follow and call the
 ; functions below.
@@ -36,8 +43,11 @@
 ;                        a second, while one runs, changes nothing and ends
 ;                        1618 (see DeinitializeSetup), with its reason.
 ;   NextButtonClick      the directory page refuses a folder the tool cannot
-;                        take (ConduitFolderFault), with a box.
-;   PrepareToInstall     the same for a silent /DIR=: setup ends 7.
+;                        take (ConduitFolderFault) or other users may write
+;                        to (ConduitFolderWritersFault), with a box.
+;   PrepareToInstall     the same for a silent /DIR=, before anything is
+;                        changed: setup ends 7, or 15 for a folder others
+;                        may write to (see DeinitializeSetup).
 ;   CurStepChanged       ssInstall: the earlier install's DLL, tool and
 ;                        CondMgr.dll kept aside as <file>.previous, or setup
 ;                        stops (3) if one is in use; ssPostInstall: the
@@ -48,7 +58,8 @@
 ;                        removes its registration; then logs why the run
 ;                        stopped, as the log's last line of ours. A run to
 ;                        be tried again later (another setup of the conduit
-;                        running, a synchronisation) ends here, 1618: a
+;                        running, a synchronisation) ends here, 1618, and
+;                        one refused a folder others may write to, 15: a
 ;                        script's own DeinitializeSetup does not run then.
 ;   InitializeUninstall  the same mutex: the uninstaller refuses while a
 ;                        setup or another uninstaller runs (Inno's 1).
@@ -69,6 +80,9 @@
 ;
 ; Functions the script may call:
 ;   ConduitFolderFault(Folder): String   why the tool cannot take Folder, or ''.
+;   ConduitFolderWritersFault(Folder): String  why other users may write to
+;                                        Folder, or '' (always '' with
+;                                        CONDUIT_ANY_FOLDER).
 ;   ConduitRefuse(Reason)                logs Reason, shows it unless silent,
 ;                                        and makes it the stop reason
 ;                                        (for a refusal in InitializeSetup).
@@ -91,6 +105,18 @@
 #endif
 #ifndef CONDUIT_FILES
   #error Define CONDUIT_FILES, the folder of the conduit DLL, the tool and CondMgr.dll, before this #include
+#endif
+; Tested with Inno Setup 6.4.1 alone: the rollback and the order of the
+; steps it relies on are that version's (ISPP's Ver is the compiler's).
+#if Ver != EncodeVer(6, 4, 1)
+  #error conduit-install.iss was tested with Inno Setup 6.4.1 only: build with ISCC 6.4.1, or try the include with this compiler first and add it here
+#endif
+; The conduit DLL and the tool are 32-bit, as the HotSync Manager is; in
+; 64-bit install mode {app} (from {autopf}) would be the 64-bit Program
+; Files and HKLM the 64-bit view. Read from the [Setup] lines before the
+; #include.
+#if SetupSetting("ArchitecturesInstallIn64BitMode") != ""
+  #error ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it (a 32-bit setup of its own)
 #endif
 
 ; Setup's own Restart Manager would close the HotSync Manager holding the
@@ -132,6 +158,9 @@ const
   // Setup's status for "try again later", the one deployment tools retry
   // (Windows' ERROR_INSTALL_ALREADY_RUNNING); none of Inno's 0 to 8.
   CONDUIT_TRY_LATER = 1618;
+  // Setup's status for a folder other users may write to, the NSIS
+  // example's too: each of Inno's own is another outcome's as well.
+  CONDUIT_OPEN_FOLDER = 15;
   CONDUIT_ALREADY_EXISTS = 183;
   CONDUIT_MUTEX = 'Global\{#TOOL} setup {#UPGRADE_CODE}';
 
@@ -146,6 +175,8 @@ var
   ConduitStopReason: String;
   // Nothing is left changed, and a later run would go through.
   ConduitTryLater: Boolean;
+  // Refused a folder other users may write to: nothing changed.
+  ConduitOpenFolder: Boolean;
   // The earlier install's values under HKLM\Software\<name>.
   ConduitEarlierValueNames, ConduitEarlierValues: TArrayOfString;
 
@@ -323,6 +354,53 @@ begin
       IntToStr(Bytes - 1) + ').';
 end;
 
+#ifndef CONDUIT_ANY_FOLDER
+// Folder is under Parent (not Parent itself), whatever the letters' case.
+function ConduitIsUnder(const Folder, Parent: String): Boolean;
+begin
+  Result := (Parent <> '') and (CompareText(Copy(Folder, 1, Length(AddBackslash(Parent))), AddBackslash(Parent)) = 0);
+end;
+#endif
+
+// Why other users may write to Folder, or ''. Taken: a folder under the
+// 32-bit or 64-bit Program Files (administrators alone may write there) or
+// under the running user's own profile, its full path with . and ..
+// resolved. Any other (C:\Users\Public\..., C:\Tools\...) is refused:
+// setup runs the tool, which loads CondMgr.dll and HsApi.dll from its
+// folder, with administrator rights. Rights given to a folder under those
+// are not checked; a short (8.3) name is refused.
+function ConduitFolderWritersFault(const Folder: String): String;
+#ifndef CONDUIT_ANY_FOLDER
+var
+  Full: String;
+#endif
+begin
+  Result := '';
+#ifndef CONDUIT_ANY_FOLDER
+  Full := ExpandFileName(Folder);
+  if ConduitIsUnder(Full, ExpandConstant('{commonpf32}')) or ConduitIsUnder(Full, GetEnv('USERPROFILE')) then
+    exit;
+  // {commonpf64} is an error to expand on 32-bit Windows.
+  if IsWin64 then
+    if ConduitIsUnder(Full, ExpandConstant('{commonpf64}')) then
+      exit;
+  Result := 'Choose a folder under ' + ExpandConstant('{commonpf}') + ': other users may be able to write to this one, ' +
+    'and setup runs {#TOOL} from it with administrator rights.';
+#endif
+end;
+
+// Why setup does not take Folder, or '': the tool cannot take it, or
+// others may write to it (ConduitOpenFolder is set then).
+function ConduitFolderRefusal(const Folder: String): String;
+begin
+  Result := ConduitFolderFault(Folder);
+  if Result = '' then
+  begin
+    Result := ConduitFolderWritersFault(Folder);
+    ConduitOpenFolder := Result <> '';
+  end;
+end;
+
 // One setup or uninstaller of the conduit at a time, per machine: a second
 // one would change the files and the registration the first is changing.
 // The mutex is this process's until it ends; a mutex of another account's
@@ -354,7 +432,8 @@ begin
   Result := True;
   if (CurPageID = wpSelectDir) and not WizardSilent() then
   begin
-    Fault := ConduitFolderFault(WizardDirValue());
+    Fault := ConduitFolderRefusal(WizardDirValue());
+    ConduitOpenFolder := False;
     if Fault <> '' then
     begin
       MsgBox(Fault, mbError, MB_OK);
@@ -363,14 +442,17 @@ begin
   end;
 end;
 
-// A silent setup's /DIR= has not been through the directory page. A
-// message here ends setup 7, before anything is copied.
+// A silent setup's /DIR= has not been through the directory page, nor an
+// upgrade's earlier folder. A message here ends setup 7, before anything
+// is copied; DeinitializeSetup ends a folder others may write to 15.
 <event('PrepareToInstall')>
 function ConduitPrepareToInstall(var NeedsRestart: Boolean): String;
 begin
-  Result := ConduitFolderFault(ExpandConstant('{app}'));
+  Result := ConduitFolderRefusal(ExpandConstant('{app}'));
   if Result <> '' then
     Log(ExpandConstant('{app}') + ': ' + Result);
+  if ConduitOpenFolder then
+    ConduitStopReason := ExpandConstant('{app}') + ': ' + Result;
 end;
 
 // Abort, unlike an exception, ends setup here without a runtime error box;
@@ -617,12 +699,13 @@ end;
 
 // Inno ends a run with a status of its own, 0 to 8, none of which a
 // deployment tool retries; a run to be tried again later ends 1618 here
-// instead, once Inno has rolled back. Its temporary folder, which Inno
-// would remove after this, goes first.
-procedure ConduitEndToTryLater();
+// instead, once Inno has rolled back, and one refused a folder others may
+// write to 15, a status no other outcome has. Its temporary folder, which
+// Inno would remove after this, goes first.
+procedure ConduitEndWith(Status: Cardinal);
 begin
   DelTree(ExpandConstant('{tmp}'), True, True, True);
-  ConduitExitProcess(CONDUIT_TRY_LATER);
+  ConduitExitProcess(Status);
 end;
 
 // After a rollback: the earlier install's files back in their place (its
@@ -643,7 +726,9 @@ begin
     Log('Setup ends with exit status 1618: run it again later.');
   ConduitLogStopReason('Setup');
   if ConduitTryLater then
-    ConduitEndToTryLater();
+    ConduitEndWith(CONDUIT_TRY_LATER)
+  else if ConduitOpenFolder then
+    ConduitEndWith(CONDUIT_OPEN_FOLDER);
 end;
 
 // A box for the user of an interactive uninstall. A silent one shows none,

@@ -86,22 +86,46 @@ cp "$conduit_build/$CONDUIT_TOOL.exe" "$windows/sim/CondMgr.dll" "$rel/conduit/"
 cp "$source_dir/examples/installer/conduit-install.iss" "$conduit_build/conduit.iss" "$installer/"
 
 installer_z="Z:${installer//\//\\}"
-for version in "${VERSIONS[@]}"; do
-    script=$installer/hexchat-$version.iss
+# hexchat's script of a version, with LINES before the document's lines.
+write_script() { # version script [lines]
     # The template's one variable, the version; then the document's lines.
-    sed "s/<#= \[string\]::Join('.', \$versionParts) #>/$version/" "$foreign/inno/hexchat.iss.tt" >"$script"
-    grep -q '<#' "$script" && fail "a template variable left in $script"
+    sed "s/<#= \[string\]::Join('.', \$versionParts) #>/$1/" "$foreign/inno/hexchat.iss.tt" >"$2"
+    grep -q '<#' "$2" && fail "a template variable left in $2"
     # The one construct our ISCC cannot build: Compression=lzma2/ultra64
     # (a 64 MB dictionary) runs ISCC, a 32-bit program without large
     # addresses, out of memory. The nearest that builds, and only that line.
-    sed -i 's|^Compression=lzma2/ultra64$|Compression=lzma2/max|' "$script"
-    expect_eq "$(grep -c '^Compression=lzma2/max$' "$script")" 1 "the compression changed once"
-    printf '\n%s\n' "$snippet" >>"$script"
+    sed -i 's|^Compression=lzma2/ultra64$|Compression=lzma2/max|' "$2"
+    expect_eq "$(grep -c '^Compression=lzma2/max$' "$2")" 1 "the compression changed once"
+    printf '\n%s%s\n' "${3:+$3$'\n'}" "$snippet" >>"$2"
+}
+
+# ISCC on a script of the installer folder, for an architecture; its output
+# in LOG. Fails as ISCC does.
+iscc_build() { # script architecture log
     (cd "$installer" && env -u DISPLAY WINEPREFIX="$windows/iscc-wine" WINEARCH=win32 WINEDEBUG=-all \
-        wine "$iscc" /Q /DAPPARCH=x86 "/DPROJECTDIR=$installer_z\\" "/I$installer_z" \
-        "$installer_z\\hexchat-$version.iss") \
-        >"$out/iscc-$version.log" 2>&1 || fail "ISCC could not build hexchat $version: $(cat "$out/iscc-$version.log")"
+        wine "$iscc" /Q "/DAPPARCH=$2" "/DPROJECTDIR=$installer_z\\" "/I$installer_z" \
+        "$installer_z\\$(basename "$1")") >"$3" 2>&1
+}
+
+for version in "${VERSIONS[@]}"; do
+    script=$installer/hexchat-$version.iss
+    write_script "$version" "$script"
+    iscc_build "$script" x86 "$out/iscc-$version.log" ||
+        fail "ISCC could not build hexchat $version: $(cat "$out/iscc-$version.log")"
     [ -f "$out/hexchat/win32/HexChat-${version}_x86.exe" ] || fail "ISCC made no HexChat-${version}_x86.exe"
     mv "$out/hexchat/win32/HexChat-${version}_x86.exe" "$out/"
 done
+
+# What the include refuses to build, with the fix named: hexchat's x64
+# build, in 64-bit install mode; a compiler it was not tested with (ISPP's
+# Ver, the compiler's version, given another).
+while IFS='|' read -r name architecture lines message; do
+    script=$installer/hexchat-$name.iss
+    write_script "${VERSIONS[0]}" "$script" "$lines"
+    ! iscc_build "$script" "$architecture" "$out/iscc-$name.log" || fail "ISCC built hexchat, $name"
+    expect_contains "$(tr -d '\r' <"$out/iscc-$name.log")" "$message" "ISCC's error, $name"
+done <<'EOF'
+64-bit|x64||ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it
+6.5.0|x86|#define Ver EncodeVer(6, 5, 0)|conduit-install.iss was tested with Inno Setup 6.4.1 only: build with ISCC 6.4.1
+EOF
 echo "PASS: hexchat's installer with the conduit's include from $document"

@@ -34,6 +34,8 @@ EXIT_TRY_LATER_LOW=$((EXIT_TRY_LATER & 255))
 # Inno's exit statuses for a refused folder: its own refusal; the script's.
 EXIT_SETUP_FAILED=1
 EXIT_BAD_FOLDER=7
+# The include's own for a folder other users may write to.
+EXIT_OPEN_FOLDER=15
 QUIET="/VERYSILENT /SUPPRESSMSGBOXES"
 # Inno's boxes have its application's title.
 BOX_CAPTION=Setup
@@ -46,10 +48,30 @@ run_installer() { # setup arguments
     run_setup "$INSTALLERS" "$1 $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" ${2:-}"
 }
 
+# Setup takes a folder under Program Files or the user's own profile,
+# where other users cannot write: a case's folders are in its own folder
+# there, CASE_FOLDER, and, for kanji, in the profile, OWN_FOLDER (see
+# run_setup_in_code_page_folder). Both go with the scene.
 new_inno_scene() {
     new_scene
     forget_example_installs
+    CASE_FOLDER="C:\\Program Files\\$(basename "$WORK")"
+    OWN_FOLDER="$(profile_folder)\\$(basename "$WORK")"
 }
+
+# The Wine user's profile, as Windows names it.
+profile_folder() {
+    local folder
+    folder=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+    [ -n "$folder" ] || fail "no user profile in $WINEPREFIX"
+    echo "C:\\users\\$(basename "$folder")"
+}
+
+inno_cleanup() {
+    stop_windows_programs
+    [ -z "${CASE_FOLDER:-}" ] || rm -rf "$(linux_path "$CASE_FOLDER")" "$(linux_path "$OWN_FOLDER")"
+}
+SCENE_CLEANUP=inno_cleanup
 
 # Inno's log, without the time before each line and the indent of a
 # logged text's further lines.
@@ -158,7 +180,7 @@ expect_earlier_files() { # Windows folder
 
 # The first version, installed in a folder of the case's, $FIRST.
 install_first_version() {
-    FIRST=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    FIRST="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_installer "$SETUP_EXE" "/DIR=\"$FIRST\""
     expect_eq "$STATUS" 0 "first setup exit status"
 }
@@ -245,7 +267,7 @@ case_failed_install_undoes_the_registration() {
     new_inno_scene
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
     local log
@@ -261,14 +283,14 @@ case_failed_install_undoes_the_registration() {
 case_next_version_replaces_the_first() {
     new_inno_scene
     local first
-    first=$(windows_path "$WORK/My Programs/$CONDUIT_FILE_NAME")
+    first="$CASE_FOLDER\\My Programs\\$CONDUIT_FILE_NAME"
     run_installer "$SETUP_EXE" "/DIR=\"$first\""
     expect_eq "$STATUS" 0 "first setup exit status"
-    run_installer "$NEXT_SETUP_EXE" "/DIR=\"$(windows_path "$WORK/Elsewhere")\""
+    run_installer "$NEXT_SETUP_EXE" "/DIR=\"$CASE_FOLDER\\Elsewhere\""
     expect_eq "$STATUS" 0 "next setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
     expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
-    [ ! -e "$WORK/Elsewhere" ] || fail "the next version made the folder it was given"
+    [ ! -e "$(linux_path "$CASE_FOLDER")/Elsewhere" ] || fail "the next version made the folder it was given"
     run_uninstaller "$first"
     expect_uninstalled_from "$first"
 }
@@ -398,7 +420,7 @@ run_setup_failing_after_the_registration() { # setup folder file
 case_failure_after_the_registration_removes_it() {
     new_inno_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_setup_failing_after_the_registration "$SETUP_EXE" "$folder" unins000.dat
     expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
     expect_contains "$(setup_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
@@ -436,7 +458,7 @@ case_failure_after_the_registration_keeps_the_first() {
 case_uninstall_after_hotsync_is_gone() {
     new_inno_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "setup exit status"
     rm -r "$HOTSYNC"
@@ -499,7 +521,7 @@ case_quiet_uninstall_from_the_entry_shows_no_box() {
 case_forced_uninstall_after_a_lasting_failure() {
     new_inno_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "setup exit status"
     echo "not a library" >"$(linux_path "$folder")/$TOOL_SUBFOLDER/CondMgr.dll"
@@ -519,7 +541,7 @@ case_forced_uninstall_after_a_lasting_failure() {
 case_folder_with_every_character() {
     new_inno_scene
     local folder
-    folder=$(windows_path "$WORK/R&D 100%!^'()[]\$;#,~=+@ {Fen}/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\R&D 100%!^'()[]\$;#,~=+@ {Fen}\\$CONDUIT_FILE_NAME"
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "setup exit status"
     expect_installed_in "$folder"
@@ -538,19 +560,19 @@ case_longest_folder() {
         "\\$TOOL_SUBFOLDER\\CondMgr.dll.previous")
     for length in $longest $((longest + 1)); do
         new_inno_scene
-        folder=$WORK/x
-        while [ "${#folder}" -lt $((length - 2)) ]; do folder+=x; done # and "Z:" before it
-        run_installer "$SETUP_EXE" "/DIR=\"$(windows_path "$folder")\""
+        folder=$CASE_FOLDER\\x
+        while [ "${#folder}" -lt "$length" ]; do folder+=x; done
+        run_installer "$SETUP_EXE" "/DIR=\"$folder\""
         if [ "$length" -eq "$longest" ]; then
             expect_eq "$STATUS" 0 "setup exit status, $length characters"
             run_installer "$NEXT_SETUP_EXE"
             expect_eq "$STATUS" 0 "next setup exit status, $length characters"
-            expect_installed_in "$(windows_path "$folder")" "$NEXT_VERSION"
+            expect_installed_in "$folder" "$NEXT_VERSION"
         else
             expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "setup exit status, $length characters"
             expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
             expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
-            [ ! -e "$folder" ] || fail "setup made the folder"
+            [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
             expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
         fi
         end_scene
@@ -576,9 +598,9 @@ case_silent_install_refuses_a_folder_tarnset_cannot_take() {
         expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /DIR=$given"
     done <<EOF
 C:\\|$EXIT_SETUP_FAILED|You must enter a full path with drive letter
-$(windows_path "$WORK/Программы")|$EXIT_BAD_FOLDER|Choose a folder whose name has only characters of the system's code page.
+$CASE_FOLDER\\Программы|$EXIT_BAD_FOLDER|Choose a folder whose name has only characters of the system's code page.
 EOF
-    [ ! -e "$WORK/Программы" ] || fail "setup made the folder outside the code page"
+    [ ! -e "$(linux_path "$CASE_FOLDER")/Программы" ] || fail "setup made the folder outside the code page"
 }
 
 # A silent setup (/SILENT, as deployment tools run it, or /VERYSILENT)
@@ -588,7 +610,7 @@ EOF
 case_silent_failures_show_no_box() {
     new_inno_scene
     local folder change undo status reason flags
-    folder=$(windows_path "$WORK/Programs/Conduit")
+    folder="$CASE_FOLDER\\Programs\\Conduit"
     while IFS='|' read -r change undo status reason; do
         for flags in /SILENT /VERYSILENT; do
             # shellcheck disable=SC2086
@@ -614,7 +636,7 @@ EOF
 case_older_version_is_refused() {
     new_inno_scene
     local folder flags
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_installer "$NEXT_SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "next setup exit status"
     mark_earlier_files "$folder"
@@ -647,7 +669,7 @@ start_setup_held_after_the_registration() { # setup folder flags...
 case_setup_killed_after_the_registration() {
     new_inno_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
     # Setup, its temporary copy that runs the script, and tarnset.
     kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
@@ -672,7 +694,7 @@ case_setup_killed_after_the_registration() {
 case_failed_removal_after_a_late_failure_shows_no_box() {
     new_inno_scene
     local folder
-    folder=$(windows_path "$WORK/Programs/$CONDUIT_FILE_NAME")
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
     sim fail "$(windows_path "$HOTSYNC")" CmRemoveConduitByCreatorID -1008
     rm "$(linux_path "$folder")/unins000.dat"
@@ -728,7 +750,7 @@ case_longest_folder_in_a_double_byte_code_page() {
         "\\$TOOL_SUBFOLDER\\CondMgr.dll.previous")
     for bytes in $longest $((longest + 1)); do
         new_inno_scene
-        run_setup_in_code_page_folder "$bytes" /DIR= "$INSTALLERS/$SETUP_EXE" $QUIET \
+        CODE_PAGE_PARENT=$OWN_FOLDER run_setup_in_code_page_folder "$bytes" /DIR= "$INSTALLERS/$SETUP_EXE" $QUIET \
             "/LOG=$(windows_path "$WORK/setup.log")"
         if [ "$bytes" -eq "$longest" ]; then
             expect_eq "$STATUS" 0 "setup exit status, $bytes bytes"
@@ -899,15 +921,27 @@ sheet_uninstall_log() {
 # lists for the paths below comes where it says (and "try again later" is
 # no failure's), the install is found by its rule, setup's log is in TEMP
 # and the uninstall line's where it says. Its repair registers a lost
-# registration again.
+# registration again. A folder other users may write to is refused with a
+# status of its own before anything is written.
 case_deployment_sheet() {
     new_inno_scene
-    local temp uninstall_log
+    local temp uninstall_log public
     use_deployment_sheet inno "$INSTALLERS/$SETUP_EXE" "${CONDUIT_FILE_NAME}Setup-Inno.exe"
     detected() { sheet_detected_version inno; }
     temp=$(temp_folder)
     # Setup's newest log there.
     newest_log() { find "$temp" -maxdepth 1 -name 'Setup Log *.txt' -newer "$SHEET_FOLDER" -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-; }
+
+    public="C:\\users\\Public\\$CONDUIT_FILE_NAME"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL /DIR=\"$public\""
+    expect_sheet_status inno Failure "a folder others may write to"
+    expect_eq "$STATUS" "$EXIT_OPEN_FOLDER" "setup exit status for $public"
+    expect_contains "$(tr -d '\r' <"$(newest_log)")" "Setup stopped: $public: Choose a folder under C:\\Program Files: other users may be able to write to this one, and setup runs $CONDUIT_TOOL from it with administrator rights." \
+        "the reason in setup's log in TEMP"
+    [ ! -e "$(linux_path "$public")" ] || { rm -rf "$(linux_path "$public")"; fail "setup wrote to $public"; }
+    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "no values written"
+    expect_eq "$(detected)" "" "not installed"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
