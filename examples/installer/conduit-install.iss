@@ -162,7 +162,9 @@ const
   // example's too: each of Inno's own is another outcome's as well.
   CONDUIT_OPEN_FOLDER = 15;
   CONDUIT_ALREADY_EXISTS = 183;
-  CONDUIT_MUTEX = 'Global\{#TOOL} setup {#UPGRADE_CODE}';
+  // The NSIS module's name too: one setup or uninstaller of the conduit at
+  // a time, whichever family wrote it.
+  CONDUIT_MUTEX = 'Global\HotSyncConduitSetup-{' + '{#UPGRADE_CODE}' + '}';
 
 var
   // The tool registered this setup's folder; the install ran to its end.
