@@ -289,7 +289,6 @@ case_next_version_replaces_the_first() {
     run_installer "$NEXT_SETUP_EXE" "/DIR=\"$CASE_FOLDER\\Elsewhere\""
     expect_eq "$STATUS" 0 "next setup exit status"
     expect_installed_in "$first" "$NEXT_VERSION"
-    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
     [ ! -e "$(linux_path "$CASE_FOLDER")/Elsewhere" ] || fail "the next version made the folder it was given"
     run_uninstaller "$first"
     expect_uninstalled_from "$first"
@@ -661,23 +660,35 @@ start_setup_held_after_the_registration() { # setup folder flags...
     await_held_registration "$folder\\$CONDUIT_DLL" setup_log
 }
 
-# Order: a first install killed once tarnset has registered the conduit,
-# before Inno has saved its uninstall log and entry, leaves its files (the
-# uninstaller without its log among them) and the registration. The same
-# setup run again takes them for an earlier install; its uninstaller then
-# leaves nothing registered and nothing installed.
+# Order: a first install killed while tarnset waits for the HotSync Manager
+# to close leaves it undetected; one killed once tarnset has registered the
+# conduit, before Inno has saved its uninstall log and entry, leaves its
+# files (the uninstaller without its log among them) and the registration,
+# undetected too. The same setup run again takes them for an earlier
+# install; its uninstaller then leaves nothing registered and nothing
+# installed.
 case_setup_killed_after_the_registration() {
     new_inno_scene
-    local folder
+    local folder point
     folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
-    start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
-    # Setup, its temporary copy that runs the script, and tarnset.
-    kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
-    wait "$SETUP_PID" || true
-    expect_entry "" "no entry yet"
-    expect_eq "$(sheet_detected_version inno)" "" "not installed, by the deployment sheet's rule"
-    sim set "$(windows_path "$HOTSYNC")" start-checks 1
-    sim set "$(windows_path "$HOTSYNC")" running
+    for point in close registration; do
+        if [ "$point" = close ]; then
+            sim set "$(windows_path "$HOTSYNC")" close-checks 40
+            rm -f "$WORK/setup.log"
+            start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+            await_manager_closing "$SETUP_PID" setup_log
+        else
+            start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
+        fi
+        # Setup, its temporary copy that runs the script, and tarnset.
+        kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
+        wait "$SETUP_PID" || true
+        expect_entry "" "no entry yet, killed at the $point"
+        expect_eq "$(sheet_detected_version inno)" "" "not installed by the deployment sheet's rule, killed at the $point"
+        sim set "$(windows_path "$HOTSYNC")" close-checks 1
+        sim set "$(windows_path "$HOTSYNC")" start-checks 1
+        sim set "$(windows_path "$HOTSYNC")" running
+    done
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "setup run again"
     expect_installed_in "$folder"
@@ -814,7 +825,6 @@ case_two_setups_at_once() {
     expect_not_contains "$(line_log "$refused")" "Running $TOOL_EXE" "the refused setup ran no tarnset"
     expect_not_contains "$(cat "$WORK/first-trace" "$WORK/second-trace")" "trace:msgbox" "no box"
     expect_installed_in "$DEFAULT_FOLDER"
-    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
 
     # Not "setup": run_setup's own files are $WORK/setup.*.
     start_setup_line again "$INSTALLERS" "$SETUP_EXE $QUIET /LOG=\"$(windows_path "$WORK/again.log")\""

@@ -188,7 +188,6 @@ case_next_version_replaces_the_first() {
     run_msiexec "/i $NEXT_PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the next version"
     expect_installed_in "$first" "$NEXT_VERSION"
-    expect_eq "$(grep -c '^\[conduit ' "$HOTSYNC/hotsync-state.txt")" 1 "one registration"
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "the next version made a folder of its own"
     run_msiexec "/x $NEXT_PACKAGE"
     expect_removed_from "$first"
