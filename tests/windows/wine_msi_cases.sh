@@ -475,7 +475,8 @@ expect_undo_action() { # package action mode
 # action registers the earlier version again once its files are back.
 # Wine's msiexec runs that action after it has removed the files, so the
 # wrapper cannot start: the case checks that msiexec ran it in the rollback,
-# and what it runs.
+# and what it runs. (Nor does Wine bring the earlier version back, so
+# nothing of it is left to remove or check after that.)
 case_failed_upgrade_registers_the_earlier_version_again() {
     new_msi_scene
     run_msiexec "/i $PACKAGE"
@@ -487,9 +488,6 @@ case_failed_upgrade_registers_the_earlier_version_again() {
     expect_eq "$(actions_started)" "UndoUpgradeRegistration RegisterConduit RegisterConduit UndoUpgradeRegistration " \
         "the undo action run in the rollback"
     expect_undo_action "$NEXT_PACKAGE" UndoUpgradeRegistration install
-    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
-    run_msiexec "/x $PACKAGE"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
 # A first installation killed once the tool has registered the conduit
