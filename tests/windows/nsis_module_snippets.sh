@@ -8,7 +8,9 @@
 # defines, macro and function names that the module must leave to the
 # script), beside the header, the conduit's conduit.nsh and its three
 # files, and built with makensis -WX. The guide's builds stay in
-# <conduit build>/foreign-nsis/<script>/ for the Wine cases.
+# <conduit build>/foreign-nsis/<script>/ for the Wine cases. And every name
+# the header and each conduit.nsh define carries the module's prefix, and the
+# header includes no header but LogicLib.nsh.
 #   nsis_module_snippets.sh SOURCE_DIR FOREIGN_DIR CONDUIT_BUILD...
 # FOREIGN_DIR holds what fetch_foreign_installers.sh fetched.
 set -euo pipefail
@@ -77,12 +79,51 @@ build_with_snippets() { # document conduit-build dest
     done
 }
 
+# FILE's lines outside its /* */ comments, without their indentation.
+module_code() { # file
+    awk '/^\/\*/ { comment = 1 }
+        comment { if (/\*\//) comment = 0; next }
+        { sub(/^[ \t]+/, ""); print }' "$1"
+}
+
+# The names FILE... defines (!define, !macro, Var, Function and the
+# variables _ConduitVar declares); a name that a macro's parameter makes
+# comes through the macro's callers.
+module_names() { # file...
+    local file code
+    for file in "$@"; do
+        code=$(module_code "$file")
+        awk '{
+            i = 2
+            if ($1 == "!insertmacro" && $2 == "_ConduitVar") i = 3
+            else if ($1 != "!define" && $1 != "!macro" && $1 != "Var" && $1 != "Function") next
+            if ($i ~ /^\//) i++
+            if ($i !~ /^\$\{/) print $i
+        }' <<<"$code"
+    done
+}
+
+check_module_names() { # conduit.nsh
+    local header=$source_dir/examples/installer/hotsync-conduit.nsh names unprefixed includes
+    names=$(module_names "$header" "$1")
+    expect_contains "$names" ConduitInstall "the names the header defines"
+    expect_contains "$names" CONDUIT_DLL "the names $1 defines"
+    unprefixed=$(awk '!/^(CONDUIT_|_CONDUIT_|Conduit|_Conduit)/' <<<"$names")
+    [ -z "$unprefixed" ] || fail "names without the module's prefix, which a script may give itself:" $unprefixed
+    includes=$(module_code "$header")
+    includes=$(awk '$1 == "!include" { print $2 }' <<<"$includes")
+    expect_contains "$includes" LogicLib.nsh "the header's includes"
+    includes=$(awk '!/^(LogicLib\.nsh|"\$\{CONDUIT\}"|"conduit\.nsh")$/' <<<"$includes")
+    [ -z "$includes" ] || fail "the header includes more than LogicLib.nsh:" $includes
+}
+
 for script in "${scripts[@]}"; do
     source=$(script_source "$script")
     [ -s "$source" ] || fail "no $source: run fetch_foreign_installers.sh"
 done
 for build in "$@"; do
+    check_module_names "$build/conduit.nsh"
     build_with_snippets "$source_dir/docs/installer-authors.md" "$build" "$build/foreign-nsis/document"
     build_with_snippets "$build/installer-guide.md" "$build" "$build/foreign-nsis"
 done
-echo "PASS: the documents' NSIS lines build into ${scripts[*]} for every conduit"
+echo "PASS: the documents' NSIS lines build into ${scripts[*]} for every conduit; every name the module defines is prefixed"
