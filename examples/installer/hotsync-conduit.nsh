@@ -1,9 +1,9 @@
 /*
 hotsync-conduit.nsh: the HotSync conduit that conduit.nsh names, in an NSIS
-installer. The conduit's tool (conduit.nsh's TOOL, tarnset.exe for Tarnvale)
-registers the conduit DLL with the HotSync Manager and removes that
-registration; these macros place the files, run the tool by its rules, undo
-what a failed run may have changed and remove the files again.
+installer. The conduit's tool (conduit.nsh's CONDUIT_TOOL, tarnset.exe for
+Tarnvale) registers the conduit DLL with the HotSync Manager and removes
+that registration; these macros place the files, run the tool by its rules,
+undo what a failed run may have changed and remove the files again.
 
 Taking it into an existing installer
   Unicode true                                  ; before the include
@@ -21,14 +21,22 @@ Requirements
   Unicode: the script is a Unicode one (`Unicode true` before this include):
     the conduit's names and an install folder may hold characters outside
     the ANSI code page. A non-Unicode script stops with an error.
-  Includes: LogicLib.nsh and FileFunc.nsh, which this header includes itself
-    (both may be included again). Plug-ins: nsExec and System (NSIS's own).
+  Includes: LogicLib.nsh only, which this header includes itself (it may
+    be included again): its ${If}, ${Do} and the like are what every script
+    writes with. No other header: FileFunc.nsh and its kin define names a
+    script gives itself (GetParent, GetSize, Locate, ...). Plug-ins: nsExec
+    and System (NSIS's own).
+  Names: what this header and conduit.nsh add to the script starts with
+    CONDUIT_ or _CONDUIT_ (defines), or with Conduit or _Conduit (macros,
+    variables, the ${ConduitLog} define); the script's own NAME, PRODUCT,
+    TOOL, GetParent, ... stay its own.
   Conduit values: conduit.nsh, written by the conduit's build, included from
-    the define CONDUIT (a path; default "conduit.nsh", found beside the
-    script or in an !addincludedir folder) unless the script included it
-    already. It names the DLL (CONDUIT_DLL), the tool (TOOL) and its folder
-    (TOOL_FOLDER, $INSTDIR\<tool>, where the tool and CondMgr.dll stay until
-    the uninstaller has run them) and the path limits.
+    the path that the define CONDUIT gives, else as "conduit.nsh" (found
+    beside the script or in an !addincludedir folder), unless the script
+    included it already. It names the DLL (CONDUIT_DLL), the tool
+    (CONDUIT_TOOL) and its folder (CONDUIT_TOOL_FOLDER, $INSTDIR\<tool>,
+    where the tool and CondMgr.dll stay until the uninstaller has run them)
+    and the path limits.
   Rights: the HotSync registration is machine-wide: RequestExecutionLevel
     admin, and an install folder that only administrators may write to
     (the default $PROGRAMFILES\<name> is). ConduitInstall refuses any other
@@ -109,14 +117,15 @@ The steps they are made of, for a script with its own policy
     running user's own profile ($PROFILE: a per-user install); its full
     path, with . and .. resolved, by its long name. Any other is refused
     (C:\Users\Public\..., C:\Tools\...): the tool loads CondMgr.dll and
-    HsApi.dll from TOOL_FOLDER with the setup's rights. Whether a folder
-    under those was given other rights is not checked. CONDUIT_ANY_FOLDER
-    turns the check off.
+    HsApi.dll from CONDUIT_TOOL_FOLDER with the setup's rights. Whether a
+    folder under those was given other rights is not checked.
+    CONDUIT_ANY_FOLDER turns the check off.
   ConduitPlaceFiles FILES
     Keeps an earlier install's DLL aside as <dll>.previous, then copies the
-    DLL to $INSTDIR and the tool and CondMgr.dll to TOOL_FOLDER. Sets
-    $ConduitEarlierKept to 1 when it kept one aside. Sets $ConduitStatus to 0,
-    or to "in use" when the earlier DLL could not be moved: nothing copied.
+    DLL to $INSTDIR and the tool and CondMgr.dll to CONDUIT_TOOL_FOLDER.
+    Sets $ConduitEarlierKept to 1 when it kept one aside. Sets $ConduitStatus
+    to 0, or to "in use" when the earlier DLL could not be moved: nothing
+    copied.
   ConduitRegister
     Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside. On any
     other status it runs ConduitUndo; $ConduitStatus and $ConduitOutput are
@@ -148,20 +157,20 @@ The steps they are made of, for a script with its own policy
     Deletes the DLL, a copy kept aside and the tool folder; what is in use
     goes at the next restart (/REBOOTOK: ${RebootFlag} is then true).
 */
-!ifndef HOTSYNC_CONDUIT_NSH
-!define HOTSYNC_CONDUIT_NSH
+!ifndef CONDUIT_HEADER_INCLUDED
+!define CONDUIT_HEADER_INCLUDED
 
 !if ${NSIS_CHAR_SIZE} < 2
     !error "hotsync-conduit.nsh needs a Unicode installer: put Unicode true before its !include"
 !endif
 !include LogicLib.nsh
-!include FileFunc.nsh
 
 !ifndef CONDUIT_DLL_PLAIN
-    !ifndef CONDUIT
-        !define CONDUIT "conduit.nsh"
+    !ifdef CONDUIT
+        !include "${CONDUIT}"
+    !else
+        !include "conduit.nsh"
     !endif
-    !include "${CONDUIT}"
 !endif
 
 !ifndef CONDUIT_EXIT_BUSY
@@ -186,16 +195,16 @@ The steps they are made of, for a script with its own policy
 ; The module's messages. The status line a run of the tool shows for as
 ; long as it runs: the tool closes the HotSync Manager and starts it again,
 ; and says nothing meanwhile.
-!macro _ConduitText NAME TEXT
-    !ifndef CONDUIT_TEXT_${NAME}
-        !define CONDUIT_TEXT_${NAME} `${TEXT}`
+!macro _ConduitText KEY TEXT
+    !ifndef CONDUIT_TEXT_${KEY}
+        !define CONDUIT_TEXT_${KEY} `${TEXT}`
     !endif
 !macroend
 !insertmacro _ConduitText REGISTERING "Registering the conduit with the HotSync Manager: this can take up to two minutes..."
 !insertmacro _ConduitText UNREGISTERING "Removing the conduit from the HotSync Manager: this can take up to two minutes..."
 !insertmacro _ConduitText REREGISTERING "Registering the earlier version again: this can take up to two minutes..."
 !insertmacro _ConduitText UNDOING "Removing the failed registration: this can take up to two minutes..."
-!insertmacro _ConduitText LOCKED "Another setup or uninstaller of ${PRODUCT} is running. Try again when it has finished."
+!insertmacro _ConduitText LOCKED "Another setup or uninstaller of ${CONDUIT_PRODUCT} is running. Try again when it has finished."
 
 ; The tool's exit statuses.
 !define CONDUIT_TOOL_BUSY 2
@@ -211,10 +220,10 @@ The steps they are made of, for a script with its own policy
 
 ; A variable, declared where it is first used: a script that uses only some
 ; macros gets no warning for the others' variables.
-!macro _ConduitVar NAME
-    !ifndef _CONDUIT_VAR_${NAME}
-        !define _CONDUIT_VAR_${NAME}
-        Var /GLOBAL ${NAME}
+!macro _ConduitVar VARIABLE
+    !ifndef _CONDUIT_VAR_${VARIABLE}
+        !define _CONDUIT_VAR_${VARIABLE}
+        Var /GLOBAL ${VARIABLE}
     !endif
 !macroend
 ; Except the three that a script's own functions may set or read before it
@@ -223,30 +232,30 @@ The steps they are made of, for a script with its own policy
 !insertmacro _ConduitVar ConduitOutput
 !insertmacro _ConduitVar ConduitExplanation
 
-; Runs the tool /s with ARGUMENTS in TOOL_FOLDER, its working directory,
-; where it finds CondMgr.dll, with TEXT as the status line while it runs
-; (in the details list and as the status text, whatever the script's
-; SetDetailsPrint, which is kept). nsExec runs the console program without
+; Runs the tool /s with ARGUMENTS in CONDUIT_TOOL_FOLDER, its working
+; directory, where it finds CondMgr.dll, with TEXT as the status line while
+; it runs (in the details list and as the status text, whatever the
+; script's SetDetailsPrint, which is kept). nsExec runs the console program without
 ; a console window; /s writes a failure out instead of showing the tool's
 ; own box. A tool that is not there is not looked for: SetOutPath would
 ; make its folder again.
 !macro _ConduitRunTool ARGUMENTS TEXT
     !insertmacro _ConduitVar ConduitStatus
     !insertmacro _ConduitVar ConduitOutput
-    ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+    ${If} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
         ; After SetOutPath, whose own line would take the status text.
-        SetOutPath "${TOOL_FOLDER}"
+        SetOutPath "${CONDUIT_TOOL_FOLDER}"
         SetDetailsPrint both
         DetailPrint `${TEXT}`
         SetDetailsPrint lastused
-        nsExec::ExecToStack '"${TOOL_FOLDER}\${TOOL}" /s ${ARGUMENTS}'
+        nsExec::ExecToStack '"${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}" /s ${ARGUMENTS}'
         Pop $ConduitStatus
         Pop $ConduitOutput
     ${Else}
         StrCpy $ConduitStatus "error"
-        StrCpy $ConduitOutput "${TOOL_FOLDER}\${TOOL} is not there."
+        StrCpy $ConduitOutput "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL} is not there."
     ${EndIf}
-    ${ConduitLog} `${TOOL} /s ${ARGUMENTS}: exit status $ConduitStatus$\r$\n$ConduitOutput`
+    ${ConduitLog} `${CONDUIT_TOOL} /s ${ARGUMENTS}: exit status $ConduitStatus$\r$\n$ConduitOutput`
 !macroend
 
 ; The tool's process may hold its files and its working directory for a
@@ -257,19 +266,19 @@ The steps they are made of, for a script with its own policy
     System::Store "s"
     SetOutPath "$TEMP"
     StrCpy $0 0
-    ${DoWhile} ${FileExists} "${TOOL_FOLDER}\*.*"
-        Delete "${TOOL_FOLDER}\${TOOL}"
-        Delete "${TOOL_FOLDER}\CondMgr.dll"
-        RMDir "${TOOL_FOLDER}"
-        ${IfNot} ${FileExists} "${TOOL_FOLDER}\*.*"
+    ${DoWhile} ${FileExists} "${CONDUIT_TOOL_FOLDER}\*.*"
+        Delete "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
+        Delete "${CONDUIT_TOOL_FOLDER}\CondMgr.dll"
+        RMDir "${CONDUIT_TOOL_FOLDER}"
+        ${IfNot} ${FileExists} "${CONDUIT_TOOL_FOLDER}\*.*"
             ${ExitDo}
         ${EndIf}
         IntOp $0 $0 + 1
         ${If} $0 >= 20
-            ${ConduitLog} "${TOOL_FOLDER} is still in use: it is removed at the next restart."
-            Delete /REBOOTOK "${TOOL_FOLDER}\${TOOL}"
-            Delete /REBOOTOK "${TOOL_FOLDER}\CondMgr.dll"
-            RMDir /REBOOTOK "${TOOL_FOLDER}"
+            ${ConduitLog} "${CONDUIT_TOOL_FOLDER} is still in use: it is removed at the next restart."
+            Delete /REBOOTOK "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
+            Delete /REBOOTOK "${CONDUIT_TOOL_FOLDER}\CondMgr.dll"
+            RMDir /REBOOTOK "${CONDUIT_TOOL_FOLDER}"
             ${ExitDo}
         ${EndIf}
         Sleep 500
@@ -319,7 +328,7 @@ The steps they are made of, for a script with its own policy
         !insertmacro _ConduitIfUnder "$PROGRAMFILES64"
         !insertmacro _ConduitIfUnder "$PROFILE"
         ${If} $1 == 0
-            StrCpy $ConduitFolderFault "Choose a folder under $PROGRAMFILES: other users may be able to write to this one, and setup runs ${TOOL} from it with administrator rights."
+            StrCpy $ConduitFolderFault "Choose a folder under $PROGRAMFILES: other users may be able to write to this one, and setup runs ${CONDUIT_TOOL} from it with administrator rights."
         ${EndIf}
         System::Store "l"
     !endif
@@ -350,23 +359,23 @@ The steps they are made of, for a script with its own policy
         System::Call 'kernel32::WideCharToMultiByte(i 0, i 0, w "$INSTDIR", i -1, p 0, i 0, p 0, p 0) i .r4'
     ${EndIf}
     IntOp $0 $4 - 1
-    StrLen $5 "$INSTDIR${LONGEST_FILE}"
+    StrLen $5 "$INSTDIR${CONDUIT_LONGEST_FILE}"
     ${If} $1 == ":"
     ${AndIf} $0 <= 3
         StrCpy $ConduitFolderFault "Choose a folder, not the root of a drive."
     ${ElseIf} $7 != "\\"
-        StrCpy $ConduitFolderFault "Choose a full path, such as $PROGRAMFILES\${PRODUCT}, not a relative one."
+        StrCpy $ConduitFolderFault "Choose a full path, such as $PROGRAMFILES\${CONDUIT_PRODUCT}, not a relative one."
     ${ElseIf} $2 == "\"
         StrCpy $ConduitFolderFault "Choose a folder without a backslash at its end."
     ${ElseIf} $4 == 0
         StrCpy $ConduitFolderFault "Choose a folder whose name has only characters of the system's code page."
-    ${ElseIf} $5 > ${LONGEST_PATH}
-        IntOp $5 ${LONGEST_PATH} - $5
+    ${ElseIf} $5 > ${CONDUIT_LONGEST_PATH}
+        IntOp $5 ${CONDUIT_LONGEST_PATH} - $5
         StrLen $6 "$INSTDIR"
         IntOp $5 $6 + $5
         StrCpy $ConduitFolderFault "Choose a folder of at most $5 characters: setup's files in it must fit Windows' paths."
-    ${ElseIf} $0 > ${LONGEST_FOLDER}
-        StrCpy $ConduitFolderFault "Choose a folder of at most ${LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
+    ${ElseIf} $0 > ${CONDUIT_LONGEST_FOLDER}
+        StrCpy $ConduitFolderFault "Choose a folder of at most ${CONDUIT_LONGEST_FOLDER} bytes in the system's code page (this one has $0)."
     ${ElseIf} $3 != 0
         StrCpy $ConduitFolderFault "Choose a folder whose name has only characters of the system's code page."
     ${EndIf}
@@ -394,8 +403,8 @@ The steps they are made of, for a script with its own policy
     ${EndIf}
     ${If} $ConduitStatus == 0
         File "${FILES}\${CONDUIT_DLL_PLAIN}"
-        SetOutPath "${TOOL_FOLDER}"
-        File "${FILES}\${TOOL}"
+        SetOutPath "${CONDUIT_TOOL_FOLDER}"
+        File "${FILES}\${CONDUIT_TOOL}"
         File "${FILES}\CondMgr.dll"
         SetOutPath "$INSTDIR"
     ${EndIf}
@@ -408,9 +417,9 @@ The steps they are made of, for a script with its own policy
     ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
         StrCpy $ConduitExplanation "The HotSync Manager is not installed on this computer. Install it, then run setup again."
     ${ElseIf} $ConduitStatus == "error"
-        StrCpy $ConduitExplanation "${TOOL} could not be started. Setup stops here."
+        StrCpy $ConduitExplanation "${CONDUIT_TOOL} could not be started. Setup stops here."
     ${Else}
-        StrCpy $ConduitExplanation "The ${PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
+        StrCpy $ConduitExplanation "The ${CONDUIT_PRODUCT} conduit could not be registered with the HotSync Manager. Setup stops here."
     ${EndIf}
 !macroend
 
@@ -550,24 +559,63 @@ The steps they are made of, for a script with its own policy
     SetOutPath "$INSTDIR"
 !macroend
 
+; Sets $_ConduitOption to 1 when the run's parameters (its command line
+; after the program's name) hold OPTION as a word of their own, in any
+; case, else to 0.
+!macro _ConduitReadOption OPTION
+    !insertmacro _ConduitVar _ConduitOption
+    System::Store "s"
+    StrCpy $_ConduitOption 0
+    ; The program's name ends at its closing quote, or at the first space.
+    StrCpy $0 " "
+    StrCpy $1 $CMDLINE 1
+    StrCpy $2 0
+    ${If} $1 == '"'
+        StrCpy $0 '"'
+        StrCpy $2 1
+    ${EndIf}
+    StrLen $3 $CMDLINE
+    ${Do}
+        ${If} $2 >= $3
+            ${ExitDo}
+        ${EndIf}
+        StrCpy $1 $CMDLINE 1 $2
+        IntOp $2 $2 + 1
+    ${LoopUntil} $1 == $0
+    ; Each word between spaces, the first and the last included.
+    StrCpy $0 $CMDLINE "" $2
+    StrCpy $0 " $0 "
+    StrCpy $1 " ${OPTION} "
+    StrLen $4 $1
+    StrLen $3 $0
+    IntOp $3 $3 - $4
+    StrCpy $2 0
+    ${DoWhile} $2 <= $3
+        StrCpy $5 $0 $4 $2
+        ${If} $5 == $1
+            StrCpy $_ConduitOption 1
+            ${ExitDo}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    System::Store "l"
+!macroend
+
 !macro ConduitUnregister
     !insertmacro _ConduitVar ConduitRemove
-    !insertmacro _ConduitVar _ConduitOptions
     StrCpy $ConduitRemove 1
     !insertmacro _ConduitRunTool "/u" "${CONDUIT_TEXT_UNREGISTERING}"
     ${If} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
         ; Its libraries are gone; its settings, which hold the registration,
         ; may not be.
-        ${ConduitLog} "The HotSync Manager is not installed: no registration was removed. If the HotSync settings were kept, a registration of ${PRODUCT} may remain."
+        ${ConduitLog} "The HotSync Manager is not installed: no registration was removed. If the HotSync settings were kept, a registration of ${CONDUIT_PRODUCT} may remain."
     ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
         MessageBox MB_ICONEXCLAMATION|MB_OK "$ConduitOutput$\r$\nA HotSync synchronisation is in progress. Run the uninstaller again when it has finished." /SD IDOK
         StrCpy $ConduitRemove 0
     ${ElseIf} $ConduitStatus != 0
-        ${GetParameters} $_ConduitOptions
-        ClearErrors
-        ${GetOptions} $_ConduitOptions "/FORCE" $_ConduitOptions
-        ${If} ${Errors}
-            ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "$ConduitOutput$\r$\nThe ${PRODUCT} conduit could not be removed from the HotSync Manager (${TOOL} exit status $ConduitStatus). Remove ${PRODUCT}'s files anyway?" /SD IDNO IDYES`
+        !insertmacro _ConduitReadOption "/FORCE"
+        ${If} $_ConduitOption != 1
+            ${IfNot} ${Cmd} `MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "$ConduitOutput$\r$\nThe ${CONDUIT_PRODUCT} conduit could not be removed from the HotSync Manager (${CONDUIT_TOOL} exit status $ConduitStatus). Remove ${CONDUIT_PRODUCT}'s files anyway?" /SD IDNO IDYES`
                 StrCpy $ConduitRemove 0
             ${EndIf}
         ${EndIf}
@@ -585,7 +633,7 @@ The steps they are made of, for a script with its own policy
 
 !macro ConduitUninstall
     !insertmacro _ConduitLockOrStop
-    ${If} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+    ${If} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
     ${OrIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
         !insertmacro ConduitUnregister
         ${If} $ConduitRemove != 1
@@ -600,7 +648,7 @@ The steps they are made of, for a script with its own policy
             SetErrorLevel ${CONDUIT_EXIT_RESTART}
         ${EndIf}
     ${Else}
-        ${ConduitLog} "Nothing of ${PRODUCT} is left in $INSTDIR: nothing to remove."
+        ${ConduitLog} "Nothing of ${CONDUIT_PRODUCT} is left in $INSTDIR: nothing to remove."
     ${EndIf}
 !macroend
 

@@ -44,10 +44,11 @@ Unicode true
 !include FileFunc.nsh
 !include WordFunc.nsh
 
-; What names this conduit, the rest of the script follows from: NAME,
-; DISPLAY_NAME, PUBLISHER, PRODUCT, CONDUIT_DLL, TOOL, TOOL_FOLDER,
-; UNINSTALLER, the logs' names and the path limits, written by the build from
-; the conduit description.
+; What names this conduit, the rest of the script follows from:
+; CONDUIT_NAME, CONDUIT_DISPLAY_NAME, CONDUIT_PUBLISHER, CONDUIT_PRODUCT,
+; CONDUIT_DLL, CONDUIT_TOOL, CONDUIT_TOOL_FOLDER, CONDUIT_UNINSTALLER, the
+; logs' names and the path limits, written by the build from the conduit
+; description.
 !ifndef CONDUIT
     !define CONDUIT "conduit.nsh"
 !endif
@@ -78,7 +79,7 @@ Unicode true
     !define FILES "files"
 !endif
 !ifndef OUTFILE
-    !define OUTFILE "${PRODUCT_PLAIN}Setup.exe"
+    !define OUTFILE "${CONDUIT_PRODUCT_PLAIN}Setup.exe"
 !endif
 ; SIGN, if given, is a command that signs the file named after it in place
 ; (on Windows: -DSIGN="signtool sign /f cert.pfx /fd sha256"): the
@@ -89,14 +90,14 @@ Unicode true
     !finalize '${SIGN} "%1"' = 0
 !endif
 
-!define PRODUCT_KEY "Software\${PRODUCT}"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-; TOOL_FOLDER, where tarnset.exe and CondMgr.dll stay until the uninstaller
-; has run them, is the working directory of both runs, writable by
-; administrators only, as the install folder is (see the guide's rules). Not the
-; plug-ins folder in TEMP: a TEMP whose name is outside the code page, or a
-; policy that blocks programs there, would stop tarnset, and a HotSync Manager
-; it starts may keep its working directory in use.
+!define PRODUCT_KEY "Software\${CONDUIT_PRODUCT}"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${CONDUIT_PRODUCT}"
+; CONDUIT_TOOL_FOLDER, where tarnset.exe and CondMgr.dll stay until the
+; uninstaller has run them, is the working directory of both runs, writable
+; by administrators only, as the install folder is (see the guide's rules).
+; Not the plug-ins folder in TEMP: a TEMP whose name is outside the code
+; page, or a policy that blocks programs there, would stop tarnset, and a
+; HotSync Manager it starts may keep its working directory in use.
 ; Setup's and the uninstaller's (above)
 !define EXIT_BUSY 1618
 !define EXIT_NO_HOTSYNC 11
@@ -106,19 +107,19 @@ Unicode true
 !define EXIT_OPEN_FOLDER 15
 !define EXIT_RESTART 3010
 
-Name "${NAME}" "${NAME_DA}"
+Name "${CONDUIT_NAME}" "${CONDUIT_NAME_DA}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES\${PRODUCT}"
+InstallDir "$PROGRAMFILES\${CONDUIT_PRODUCT}"
 RequestExecutionLevel admin
 ShowInstDetails show
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"
-VIAddVersionKey ProductName "${NAME_PLAIN}"
-VIAddVersionKey CompanyName "${PUBLISHER_PLAIN}"
+VIAddVersionKey ProductName "${CONDUIT_NAME_PLAIN}"
+VIAddVersionKey CompanyName "${CONDUIT_PUBLISHER_PLAIN}"
 VIAddVersionKey ProductVersion "${VERSION}"
 VIAddVersionKey FileVersion "${VERSION}"
-VIAddVersionKey FileDescription "${NAME_PLAIN} Setup"
+VIAddVersionKey FileDescription "${CONDUIT_NAME_PLAIN} Setup"
 VIAddVersionKey LegalCopyright ""
 
 ; The page that asks before the HotSync Manager is closed, also for an
@@ -140,17 +141,17 @@ Var EarlierFolder
 Var EarlierVersion
 Var GivenFolder
 
-; The log: /LOG=file, else NAME in the user's TEMP, made absolute now,
+; The log: /LOG=file, else FILE in the user's TEMP, made absolute now,
 ; before any SetOutPath changes the current folder. A log that cannot be
-; written must not decide the run: NAME in TEMP takes it, and says so; when
+; written must not decide the run: FILE in TEMP takes it, and says so; when
 ; that cannot be written either, the run goes on without a log.
-!macro ChooseLog NAME
+!macro ChooseLog FILE
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/LOG=" $SetupLog
     ${If} ${Errors}
     ${OrIf} $SetupLog == ""
-        StrCpy $SetupLog "$TEMP\${NAME}"
+        StrCpy $SetupLog "$TEMP\${FILE}"
     ${EndIf}
     System::Call 'kernel32::GetFullPathNameW(w "$SetupLog", i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
     ${If} $2 > 0
@@ -161,7 +162,7 @@ Var GivenFolder
     FileOpen $0 "$SetupLog" a
     ${If} ${Errors}
         StrCpy $8 "$SetupLog"
-        StrCpy $SetupLog "$TEMP\${NAME}"
+        StrCpy $SetupLog "$TEMP\${FILE}"
         ClearErrors
         FileOpen $0 "$SetupLog" a
         ${If} ${Errors}
@@ -172,7 +173,7 @@ Var GivenFolder
         FileClose $0
     ${EndIf}
     ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
-    !insertmacro Log "$3-$2-$1 $5:$6:$7 ${PRODUCT} ${VERSION}: $CMDLINE"
+    !insertmacro Log "$3-$2-$1 $5:$6:$7 ${CONDUIT_PRODUCT} ${VERSION}: $CMDLINE"
     ${If} $8 != ""
         !insertmacro Log "The log $8 cannot be written: this run is logged here."
     ${EndIf}
@@ -211,15 +212,15 @@ Var GivenFolder
     UserInfo::GetAccountType
     Pop $0
     ${If} $0 != "Admin"
-        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} can only be installed or removed by an administrator." /SD IDOK
+        MessageBox MB_ICONSTOP|MB_OK "${CONDUIT_PRODUCT} can only be installed or removed by an administrator." /SD IDOK
         !insertmacro Stop ${EXIT_FAILED} "Not run as an administrator (account type $0)."
     ${EndIf}
 !macroend
 
 Function PrepareDirectoryPage
-    StrCpy $DirectoryText "Setup installs ${NAME_DA} in the folder below."
+    StrCpy $DirectoryText "Setup installs ${CONDUIT_NAME_DA} in the folder below."
     ${If} $EarlierFolder != ""
-        StrCpy $DirectoryText "${NAME_DA} is installed in the folder below: setup replaces that install."
+        StrCpy $DirectoryText "${CONDUIT_NAME_DA} is installed in the folder below: setup replaces that install."
     ${EndIf}
     StrCpy $DirectoryText "$DirectoryText It closes the HotSync Manager while it registers the conduit, then starts it again. Click Install to start."
 FunctionEnd
@@ -317,10 +318,10 @@ Function RemoveLauncher
     ExecShell "open" "$SYSDIR\cmd.exe" '/d /q /v:on /c ${REMOVE_LAUNCHER}' SW_HIDE
 FunctionEnd
 
-; The entry's commands run "<folder>\${UNINSTALLER}". An NSIS uninstaller
-; started without _?= copies itself to TEMP, starts the copy and ends at
-; once, with 0: whoever waits on it never learns the outcome, and the copy
-; stays in TEMP until a restart. So that file is a copy of this setup: it
+; The entry's commands run "<folder>\${CONDUIT_UNINSTALLER}". An NSIS
+; uninstaller started without _?= copies itself to TEMP, starts the copy and
+; ends at once, with 0: whoever waits on it never learns the outcome, and
+; the copy stays in TEMP until a restart. So that file is a copy of this setup: it
 ; writes the uninstaller to its plug-ins folder, runs it on the install
 ; folder with _?=, waits for it and ends with its exit status. The copy in
 ; TEMP is deleted first; after a removal (0 or 3010), this file and the
@@ -329,7 +330,7 @@ Function RunUninstaller
     ${GetParameters} $R0
     Call ReadUninstallFolder
     InitPluginsDir
-    StrCpy $R2 "$PLUGINSDIR\${UNINSTALLER}"
+    StrCpy $R2 "$PLUGINSDIR\${CONDUIT_UNINSTALLER}"
     ClearErrors
     WriteUninstaller "$R2"
     ${IfNot} ${Errors}
@@ -339,7 +340,7 @@ Function RunUninstaller
         ExecWait '"$R2" $R0 _?=$R1' $R3
     ${EndIf}
     ${If} ${Errors}
-        !insertmacro ChooseLog "${UNINSTALL_LOG}"
+        !insertmacro ChooseLog "${CONDUIT_UNINSTALL_LOG}"
         MessageBox MB_ICONSTOP|MB_OK "The uninstaller could not be run from $PLUGINSDIR." /SD IDOK
         !insertmacro Stop ${EXIT_FAILED} "$R2 could not be written or started."
     ${EndIf}
@@ -370,17 +371,17 @@ Function RefuseDowngrade
     ${If} $EarlierVersion != ""
         ${VersionCompare} "$EarlierVersion" "${VERSION}" $0
         ${If} $0 == 1
-            MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} $EarlierVersion is installed, which is newer than this setup's ${VERSION}. Setup changes nothing. To install ${VERSION}, remove ${PRODUCT} first." /SD IDOK
-            !insertmacro Stop ${EXIT_DOWNGRADE} "${PRODUCT} $EarlierVersion is installed, newer than ${VERSION}: nothing was changed."
+            MessageBox MB_ICONSTOP|MB_OK "${CONDUIT_PRODUCT} $EarlierVersion is installed, which is newer than this setup's ${VERSION}. Setup changes nothing. To install ${VERSION}, remove ${CONDUIT_PRODUCT} first." /SD IDOK
+            !insertmacro Stop ${EXIT_DOWNGRADE} "${CONDUIT_PRODUCT} $EarlierVersion is installed, newer than ${VERSION}: nothing was changed."
         ${EndIf}
     ${EndIf}
 FunctionEnd
 
 Function .onInit
-    ${If} $EXEFILE == "${UNINSTALLER}"
+    ${If} $EXEFILE == "${CONDUIT_UNINSTALLER}"
         Call RunUninstaller
     ${EndIf}
-    !insertmacro ChooseLog "${SETUP_LOG}"
+    !insertmacro ChooseLog "${CONDUIT_SETUP_LOG}"
     !insertmacro RefuseSecondRun
     !insertmacro RequireAdministrator
     ; One conduit, one installer: the example Windows Installer package and
@@ -395,8 +396,8 @@ Function .onInit
         StrCpy $0 ""
     ${EndIf}
     ${If} $0 != ""
-        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} is already installed by its $0. Remove that first, then run setup again." /SD IDOK
-        !insertmacro Stop ${EXIT_FAILED} "${PRODUCT} is installed by its $0: remove that first."
+        MessageBox MB_ICONSTOP|MB_OK "${CONDUIT_PRODUCT} is already installed by its $0. Remove that first, then run setup again." /SD IDOK
+        !insertmacro Stop ${EXIT_FAILED} "${CONDUIT_PRODUCT} is installed by its $0: remove that first."
     ${EndIf}
     ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     Call RefuseDowngrade
@@ -434,7 +435,7 @@ Function ForgetInstall
         WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$EarlierVersion"
     ${EndIf}
     ${If} $EarlierFolder == ""
-        Delete "$INSTDIR\${UNINSTALLER}"
+        Delete "$INSTDIR\${CONDUIT_UNINSTALLER}"
         DeleteRegValue HKLM "${PRODUCT_KEY}" "InstallDir"
         DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
     ${EndIf}
@@ -483,17 +484,17 @@ Function WriteUninstallInformation
     ${If} ${Errors}
         !insertmacro FailBeforeRegistering "registry" "The install folder could not be written to the registry."
     ${EndIf}
-    System::Call 'kernel32::CopyFileW(w "$EXEPATH", w "$INSTDIR\${UNINSTALLER}", i 0) i .r0'
+    System::Call 'kernel32::CopyFileW(w "$EXEPATH", w "$INSTDIR\${CONDUIT_UNINSTALLER}", i 0) i .r0'
     ${If} $0 == 0
-        !insertmacro FailBeforeRegistering "uninstaller" "$INSTDIR\${UNINSTALLER} could not be written."
+        !insertmacro FailBeforeRegistering "uninstaller" "$INSTDIR\${CONDUIT_UNINSTALLER} could not be written."
     ${EndIf}
     ClearErrors
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${DISPLAY_NAME}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${UNINSTALLER},0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${CONDUIT_DISPLAY_NAME}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${CONDUIT_PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${CONDUIT_UNINSTALLER},0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${CONDUIT_UNINSTALLER}"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${CONDUIT_UNINSTALLER}" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ${If} ${Errors}
@@ -543,7 +544,7 @@ Section "Conduit"
 SectionEnd
 
 Function un.onInit
-    !insertmacro ChooseLog "${UNINSTALL_LOG}"
+    !insertmacro ChooseLog "${CONDUIT_UNINSTALL_LOG}"
     !insertmacro RefuseSecondRun
     !insertmacro RequireAdministrator
 FunctionEnd
@@ -557,11 +558,11 @@ Section "Uninstall"
     ; A deployment tool's retry: nothing left to remove is done, and made again.
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "UninstallString"
     ReadRegStr $1 HKLM "${PRODUCT_KEY}" "InstallDir"
-    ${IfNot} ${FileExists} "${TOOL_FOLDER}\${TOOL}"
+    ${IfNot} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
     ${AndIfNot} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
     ${AndIf} $0 == ""
     ${AndIf} $1 == ""
-        !insertmacro Stop 0 "Nothing of ${PRODUCT} is left in $INSTDIR: nothing to remove."
+        !insertmacro Stop 0 "Nothing of ${CONDUIT_PRODUCT} is left in $INSTDIR: nothing to remove."
     ${EndIf}
     ; Not detected from here on; back only when /u changed nothing (its 2).
     ReadRegStr $R5 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
@@ -580,8 +581,8 @@ Section "Uninstall"
     ; Setup's copy there, which runs this uninstaller and waits for it,
     ; removes itself once it has ended (RunUninstaller).
     ReadEnvStr $0 UNINSTALLER
-    ${If} $0 != "$INSTDIR\${UNINSTALLER}"
-        Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
+    ${If} $0 != "$INSTDIR\${CONDUIT_UNINSTALLER}"
+        Delete /REBOOTOK "$INSTDIR\${CONDUIT_UNINSTALLER}"
     ${EndIf}
     ; Only a folder whose files wait for the restart waits for it too: one
     ; that holds the user's own files stays.
@@ -595,7 +596,7 @@ Section "Uninstall"
     DeleteRegValue HKLM "${PRODUCT_KEY}" "InstallDir"
     DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
     ${If} ${RebootFlag}
-        MessageBox MB_ICONINFORMATION|MB_OK "${PRODUCT}'s files still in use are removed when Windows restarts." /SD IDOK
+        MessageBox MB_ICONINFORMATION|MB_OK "${CONDUIT_PRODUCT}'s files still in use are removed when Windows restarts." /SD IDOK
         !insertmacro Stop ${EXIT_RESTART} "A restart is needed to finish the removal."
     ${EndIf}
     !insertmacro Log "exit status 0"
