@@ -9,19 +9,12 @@
 # never was.
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
-source "$(dirname "$0")/nsis_adapter_lib.sh"
+source "$(dirname "$0")/nsis_example_lib.sh"
 
 SETUP_EXE=$INSTALLERS/conduit-setup.exe
 # The same setup one patch version later.
 NEXT_SETUP_EXE=$INSTALLERS/conduit-setup-next.exe
 SETUP_CAPTION="$CONDUIT_NAME Setup"
-PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
-UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-UNINSTALL_KEY="$UNINSTALL_KEYS\\$CONDUIT_FILE_NAME"
-DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
-UNINSTALLER="Uninstall $CONDUIT_FILE_NAME.exe"
-# Where setup keeps the tool and CondMgr.dll, under the install folder.
-TOOL_SUBFOLDER=$CONDUIT_TOOL
 # Setup's and the uninstaller's exit statuses by cause.
 EXIT_BUSY=1618
 EXIT_NO_HOTSYNC=11
@@ -41,11 +34,6 @@ run_next_installer() { # arguments
     run_setup "$INSTALLERS" "$(basename "$NEXT_SETUP_EXE") $1"
 }
 
-# A value of the entry.
-entry_value() { # name
-    value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" "$1"
-}
-
 # Setup takes a folder under Program Files (or the user's own profile),
 # where other users cannot write: a case's folders are in its own folder
 # there, CASE_FOLDER, and, for a setup started without cmd, where a folder
@@ -63,47 +51,6 @@ nsis_cleanup() {
 }
 SCENE_CLEANUP=nsis_cleanup
 
-# The Add/Remove Programs entries for the conduit, one install folder a line,
-# from a listing of the uninstall keys (registry_tree).
-installed_folders() { # listing
-    local key
-    while IFS= read -r key; do
-        [[ "${key,,}" == *"\\${CONDUIT_FILE_NAME,,}" ]] || continue
-        value_in_tree "$1" "$key" InstallLocation
-    done < <(keys_in_tree "$1")
-}
-
-expect_installed_folders() { # expected what
-    local uninstall
-    uninstall=$(registry_tree "$UNINSTALL_KEYS")
-    expect_eq "$(installed_folders "$uninstall")" "$1" "$2"
-}
-
-expect_install_folder_key() { # expected what
-    local product
-    product=$(registry_tree "$PRODUCT_KEY")
-    expect_eq "$(value_in_tree "$product" "$PRODUCT_KEY" InstallDir)" "$1" "$2"
-}
-
-expect_installed_in() { # Windows folder
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
-    local folder file
-    folder=$(linux_path "$1")
-    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
-        [ -f "$folder/$file" ] || fail "$file not installed in $1"
-    done
-    [ ! -e "$folder/$CONDUIT_DLL.previous" ] || fail "the earlier DLL's copy left behind"
-    # tarnset ran in its subfolder: that CondMgr.dll was asked first.
-    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
-    local uninstall
-    uninstall=$(registry_tree "$UNINSTALL_KEYS")
-    expect_eq "$(installed_folders "$uninstall")" "$1" "Add/Remove Programs entry"
-    expect_eq "$(value_in_tree "$uninstall" "$UNINSTALL_KEY" QuietUninstallString)" \
-        "\"$1\\$UNINSTALLER\" /S" "quiet uninstall command"
-    expect_install_folder_key "$1" "install folder key"
-    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
-}
-
 # The entry's quiet uninstall command as a deployment tool runs it, waiting
 # for its exit status, with OPTIONS after its /S.
 run_uninstaller() { # Windows folder [options]
@@ -116,24 +63,6 @@ quiet_uninstall_command() {
     command=$(entry_value QuietUninstallString)
     [ -n "$command" ] || fail "no quiet uninstall command in $UNINSTALL_KEY"
     echo "$command"
-}
-
-# The uninstaller's own file, and then its folder, go a moment after it has
-# ended: waits for that, as long as the uninstaller gives it.
-await_removal() { # Windows folder
-    local folder tries=0
-    folder=$(linux_path "$1")
-    while [ -e "$folder/$UNINSTALLER" ] || [ -e "$folder" ]; do
-        [ $((tries += 1)) -le 300 ] || fail "left behind in $1: $(ls -AR "$folder")"
-        sleep 0.2
-    done
-}
-
-expect_uninstalled_from() { # Windows folder
-    expect_eq "$STATUS" 0 "uninstaller exit status"
-    await_removal "$1"
-    expect_installed_folders "" "Add/Remove Programs entry removed"
-    expect_install_folder_key "" "install folder key removed"
 }
 
 setup_log() {
@@ -216,45 +145,6 @@ case_second_install_replaces_the_first() {
     expect_uninstalled_from "$first"
 }
 
-case_uninstall_after_hotsync_is_gone() {
-    new_installer_scene
-    local folder
-    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
-    run_installer "/S /D=$folder"
-    expect_eq "$STATUS" 0 "installer exit status"
-    rm -r "$HOTSYNC"
-    run_uninstaller "$folder" "/LOG=$(windows_path "$WORK/setup.log") "
-    expect_uninstalled_from "$folder"
-    local log
-    log=$(setup_log)
-    expect_contains "$log" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
-        "tarnset's status and message in the log"
-    expect_contains "$log" "If the HotSync settings were kept, a registration of $CONDUIT_FILE_NAME may remain." \
-        "what may remain, in the log"
-}
-
-case_silent_failure_keeps_the_reason() {
-    new_installer_scene
-    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
-    sim set "$(windows_path "$HOTSYNC")" syncing
-    local folder
-    folder="$CASE_FOLDER\\My Programs\\$CONDUIT_FILE_NAME"
-    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
-    expect_eq "$STATUS" "$EXIT_BUSY" "installer exit status"
-    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
-    local log
-    log=$(setup_log)
-    expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 2"$'\nError: HotSync in progress!\n' \
-        "tarnset's status and message in the log"
-    expect_eq "$(tail -n 1 <<<"$log")" "exit status $EXIT_BUSY" "setup's own exit status, last in the log"
-    # Nothing of this install was registered: no /u, which would take the
-    # earlier registration once the synchronisation has ended.
-    expect_not_contains "$log" "$TOOL_EXE /s /u" "no undoing run"
-    [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind: $(ls -AR "$(linux_path "$folder")")"
-    expect_installed_folders "" "no Add/Remove Programs entry"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
-}
-
 # A folder the user chooses may hold any character Windows allows in a
 # folder name: it reaches the tool, the registration and the entry unchanged.
 case_folder_with_every_character() {
@@ -269,37 +159,25 @@ case_folder_with_every_character() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-# A failed install leaves nothing of itself: no folder, no Add/Remove
-# Programs entry, no folder value, no registration; its log has each run of
-# the tool (";" between runs). Without a HotSync install setup ends with 11
-# and runs nothing more; after a registration made in part it removes that
-# again (no earlier install to register again). A value of the product's
-# key that setup did not write (the conduit's own settings) stays.
-case_failed_install_leaves_nothing() {
-    local cause status runs folder
-    while IFS='|' read -r cause status runs; do
-        new_installer_scene
-        registry add "$PRODUCT_KEY" /v Settings /d kept /f >/dev/null
-        case "$cause" in
-        "no HotSync") rm -r "$HOTSYNC" ;;
-        *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
-        esac
-        folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
-        run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
-        expect_eq "$STATUS" "$status" "installer exit status, $cause"
-        runs=${runs//;/$'\n'}
-        expect_eq "$(setup_log | grep -F "$TOOL_EXE /s")" "${runs//FOLDER/"$folder"}" "the tool's runs in the log, $cause"
-        [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind, $cause: $(ls -AR "$(linux_path "$folder")")"
-        expect_installed_folders "" "no Add/Remove Programs entry, $cause"
-        expect_install_folder_key "" "no install folder key, $cause"
-        expect_eq "$(value_in_tree "$(registry_tree "$PRODUCT_KEY")" "$PRODUCT_KEY" Settings)" kept \
-            "a value setup did not write, $cause"
-        [ ! -e "$HOTSYNC" ] || expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left, $cause"
-        end_scene
-    done <<EOF
-no HotSync|$EXIT_NO_HOTSYNC|$TOOL_EXE /s "FOLDER": exit status 3
-registration refused|$EXIT_FAILED|$TOOL_EXE /s "FOLDER": exit status 1;$TOOL_EXE /s /u: exit status 0
-EOF
+# Without a HotSync install setup ends with 11 after the tool's first run
+# and runs nothing more. It leaves nothing of itself: no folder, no
+# Add/Remove Programs entry, no folder value; a value of the product's key
+# that setup did not write (the conduit's own settings) stays. (A
+# registration refused and undone: the table's failed_registration_undone,
+# with this setup's checks in adapters/nsis.sh.)
+case_install_without_hotsync_leaves_nothing() {
+    new_installer_scene
+    keep_a_setting
+    rm -r "$HOTSYNC"
+    local folder
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
+    run_installer "/S /LOG=$(windows_path "$WORK/setup.log") /D=$folder"
+    expect_eq "$STATUS" "$EXIT_NO_HOTSYNC" "installer exit status"
+    expect_eq "$(setup_log | grep -F "$TOOL_EXE /s")" "$TOOL_EXE /s \"$folder\": exit status 3" "the tool's runs in the log"
+    [ ! -e "$(linux_path "$folder")" ] || fail "setup left its folder behind: $(ls -AR "$(linux_path "$folder")")"
+    expect_installed_folders "" "no Add/Remove Programs entry"
+    expect_install_folder_key "" "no install folder key"
+    expect_setting_kept "a value setup did not write"
 }
 
 # The longest folder setup takes: every file it writes there (the earlier
@@ -412,75 +290,35 @@ case_second_uninstall_changes_nothing() {
     expect_not_contains "$(setup_log)" "$TOOL_EXE /s" "no run of the tool"
 }
 
-# The entry's quiet uninstall command, run exactly as the registry has it,
-# as a deployment tool runs it and waits for it, in the default folder (the
-# second conduit's has & ^ % in its name). During a synchronisation it ends
-# with 1618 and removes nothing; once that has ended, with 0, and it leaves
-# nothing: no folder, no copy of the uninstaller in TEMP. A value in the
-# product's key that setup did not write stays.
-case_quiet_uninstall_command_gives_the_outcome() {
+# An upgrade met by a synchronisation puts the earlier install back: its
+# DLL, and its registration, made again where tarnset may have removed it.
+# The entry gets its version back only once the earlier registration is
+# made again: a synchronisation leaves it as it was, but setup cannot tell
+# that from one that began after tarnset had removed it, so the install is
+# not detected then, and a deployment tool runs setup again. (An upgrade
+# whose registration is refused, and what its log says may be missing: the
+# table's failed_upgrade_keeps_the_earlier_install, with this setup's checks
+# in adapters/nsis.sh.)
+case_busy_upgrade_puts_the_earlier_install_back() {
     new_installer_scene
-    run_installer "/S"
-    expect_eq "$STATUS" 0 "installer exit status"
-    local command temp before
-    command=$(quiet_uninstall_command)
-    registry add "$PRODUCT_KEY" /v Settings /d kept /f >/dev/null
-    temp=$(temp_folder)
-    before=$(find "$temp" -mindepth 1 | sort)
+    local folder dll
+    folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
+    run_installer "/S /D=$folder"
+    expect_eq "$STATUS" 0 "first installer exit status"
+    dll=$(linux_path "$folder")/$CONDUIT_DLL
+    echo earlier >"$dll"
     sim set "$(windows_path "$HOTSYNC")" syncing
-    run_setup "$WORK" "$command"
-    expect_eq "$STATUS" "$EXIT_BUSY" "exit status during a synchronisation"
-    expect_installed_in "$DEFAULT_FOLDER"
-    sim set "$(windows_path "$HOTSYNC")" idle
-    run_setup "$WORK" "$command"
-    expect_uninstalled_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-    expect_eq "$(value_in_tree "$(registry_tree "$PRODUCT_KEY")" "$PRODUCT_KEY" Settings)" kept \
-        "a value setup did not write"
-    expect_eq "$(comm -13 <(echo "$before") <(find "$temp" -mindepth 1 | sort) | grep -vxF "$temp/$CONDUIT_UNINSTALL_LOG")" \
-        "" "left in TEMP"
-}
-
-# A failed upgrade puts the earlier install back: its DLL, its version in
-# the entry, and its registration, made again where tarnset may have removed
-# it. When that fails too, the log (and a box) says that the earlier
-# registration may be missing. The entry gets its version back only once
-# the earlier registration is made again: a synchronisation leaves it as it
-# was, but setup cannot tell that from one that began after tarnset had
-# removed it, so the install is not detected then, and a deployment tool
-# runs setup again.
-case_failed_upgrade_puts_the_earlier_install_back() {
-    local cause status missing folder dll log
-    while IFS='|' read -r cause status missing; do
-        new_installer_scene
-        folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
-        run_installer "/S /D=$folder"
-        expect_eq "$STATUS" 0 "first installer exit status, $cause"
-        dll=$(linux_path "$folder")/$CONDUIT_DLL
-        echo earlier >"$dll"
-        case "$cause" in
-        busy) sim set "$(windows_path "$HOTSYNC")" syncing ;;
-        *) sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008 ;;
-        esac
-        run_next_installer "/S /LOG=$(windows_path "$WORK/setup.log")"
-        expect_eq "$STATUS" "$status" "upgrade exit status, $cause"
-        expect_eq "$(cat "$dll" 2>/dev/null || true)" earlier "the earlier DLL in its place, $cause"
-        [ ! -e "$dll.previous" ] || fail "the earlier DLL's copy left, $cause"
-        expect_eq "$(entry_value DisplayVersion)" "" "no version in the entry, $cause"
-        log=$(setup_log)
-        if [ "$missing" = yes ]; then
-            expect_contains "$log" " The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed."$'\n'"exit status $status" \
-                "what may be missing, in the log, $cause"
-        else
-            expect_not_contains "$log" "may be missing" "nothing missing in the log, $cause"
-            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" \
-                "the earlier registration, $cause"
-        fi
-        end_scene
-    done <<EOF
-busy|$EXIT_BUSY|no
-registration refused|$EXIT_FAILED|yes
-EOF
+    run_next_installer "/S /LOG=$(windows_path "$WORK/setup.log")"
+    expect_eq "$STATUS" "$EXIT_BUSY" "upgrade exit status"
+    expect_eq "$(cat "$dll" 2>/dev/null || true)" earlier "the earlier DLL in its place"
+    [ ! -e "$dll.previous" ] || fail "the earlier DLL's copy left"
+    expect_eq "$(entry_value DisplayVersion)" "" "no version in the entry"
+    local log
+    log=$(setup_log)
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status $EXIT_BUSY" "setup's own exit status, last in the log"
+    expect_not_contains "$log" "may be missing" "nothing missing in the log"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" \
+        "the earlier registration"
 }
 
 # An older version does not replace a newer one: setup says so, in its box

@@ -3,7 +3,10 @@
 # it: the example installers and installers written elsewhere that took in a
 # module. One adapter per installer (adapters/<name>.sh) says how to install,
 # upgrade and uninstall it, which exit status means what, where its log is
-# and how Windows lists it; it asserts nothing. The checks are all here.
+# and how Windows lists it. The table's checks are all here; an example
+# installer's adapter adds what its own suite would check of the same
+# scenario, at a case's moments (installer_checks), so that no scenario is
+# staged twice for one installer.
 # Usage: INSTALLER_ADAPTER=<name> wine_table_cases.sh CASE (see wine_lib.sh
 # for what it needs).
 source "$(dirname "$0")/wine_lib.sh"
@@ -32,6 +35,33 @@ table_cleanup() {
     adapter_forget
 }
 SCENE_CLEANUP=table_cleanup
+
+# At a moment of a case (`installer_checks <moment>`), the adapter's
+# adapter_checks_<case>_<moment>, where it defines one. STATUS, the trace
+# in $WORK and the adapter's log are still the last run's.
+installer_checks() { # moment
+    local hook=adapter_checks_${FUNCNAME[1]#case_}_$1
+    if declare -F "$hook" >/dev/null; then "$hook"; fi
+}
+
+# <case>_<moment> for every moment of every case, read from the cases.
+table_moments() {
+    local name
+    for name in $(declare -F | sed -n 's/^declare -f case_//p'); do
+        declare -f "case_$name" | sed -n "s/^ *installer_checks \([a-z_]*\);\{0,1\}\$/${name}_\1/p"
+    done
+}
+
+# A hook whose case or moment is misspelt would never run: a check that
+# cannot fail.
+refuse_hooks_of_no_moment() {
+    local moments hook
+    moments=$(table_moments)
+    for hook in $(declare -F | sed -n 's/^declare -f adapter_checks_//p'); do
+        grep -qxF "$hook" <<<"$moments" ||
+            fail "adapters/$INSTALLER_ADAPTER.sh: adapter_checks_$hook is at no moment of a case"
+    done
+}
 
 # The last run ended with a status that means `cause` for this installer.
 expect_status() { # cause what
@@ -75,6 +105,7 @@ case_install_to_the_default_folder() {
     expect_installed "installed"
     # tarnset ran in its folder: that CondMgr.dll was asked first.
     expect_journal_contains "$ADAPTER_TOOL_FOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
+    installer_checks installed
 }
 
 case_upgrade() {
@@ -97,11 +128,13 @@ case_upgrade() {
 case_failed_registration_undone() {
     table_scene
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    installer_checks staged
     adapter_install
     expect_status failed "setup"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
     expect_nothing_installed "after the failed install"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+    installer_checks refused
 }
 
 # An upgrade whose registration the Conduit Manager refuses leaves the
@@ -119,6 +152,7 @@ case_failed_upgrade_keeps_the_earlier_install() {
         "the earlier DLL in its place"
     expect_no_copies_kept "after the failed upgrade"
     [ -n "$(adapter_entry)" ] || fail "the earlier install's entry is gone"
+    installer_checks refused
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     adapter_uninstall
     expect_status done "uninstall"
@@ -138,6 +172,7 @@ case_busy_install_refused_with_nothing_changed() {
     expect_status busy "setup"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "the other registration untouched"
     expect_nothing_installed "after the refusal"
+    installer_checks refused
     adapter_install
     expect_status done "setup run again once the synchronisation is over"
     expect_installed "installed"
@@ -147,15 +182,18 @@ case_uninstall_during_a_synchronisation() {
     table_scene
     adapter_install
     expect_status done "setup"
+    installer_checks installed
     sim set "$(windows_path "$HOTSYNC")" syncing
     adapter_uninstall
     expect_status uninstall_busy "uninstall"
     expect_installed "still installed"
+    installer_checks refused
     sim set "$(windows_path "$HOTSYNC")" idle
     adapter_uninstall
     expect_status done "uninstall run again"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_nothing_installed "uninstalled"
+    installer_checks removed
 }
 
 # With the HotSync installation gone there is nothing to unregister: the
@@ -168,6 +206,7 @@ case_uninstall_after_hotsync_is_gone() {
     adapter_uninstall
     expect_status uninstall_no_hotsync "uninstall"
     expect_nothing_installed "uninstalled"
+    installer_checks removed
 }
 
 case_nothing_left_at_the_end() {
@@ -183,6 +222,8 @@ case_nothing_left_at_the_end() {
     [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
         fail "left behind in $ADAPTER_FOLDER: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
+    installer_checks removed
 }
 
+refuse_hooks_of_no_moment
 run_wine_case "$1"
