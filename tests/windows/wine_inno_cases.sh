@@ -671,23 +671,17 @@ case_setup_killed_after_the_registration() {
     new_inno_scene
     local folder point
     folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
-    for point in close registration; do
-        if [ "$point" = close ]; then
-            sim set "$(windows_path "$HOTSYNC")" close-checks 40
-            rm -f "$WORK/setup.log"
-            start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
-            await_manager_closing "$SETUP_PID" setup_log
-        else
-            start_setup_held_after_the_registration "$SETUP_EXE" "$folder" $QUIET
-        fi
+    for point in "${KILL_POINTS[@]}"; do
+        rm -f "$WORK/setup.log"
+        ready_kill_point "$point"
+        start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
+        await_kill_point "$point" "$folder\\$CONDUIT_DLL" setup_log
         # Setup, its temporary copy that runs the script, and tarnset.
         kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
         wait "$SETUP_PID" || true
         expect_entry "" "no entry yet, killed at the $point"
         expect_eq "$(sheet_detected_version inno)" "" "not installed by the deployment sheet's rule, killed at the $point"
-        sim set "$(windows_path "$HOTSYNC")" close-checks 1
-        sim set "$(windows_path "$HOTSYNC")" start-checks 1
-        sim set "$(windows_path "$HOTSYNC")" running
+        restart_manager_after_kill
     done
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
     expect_eq "$STATUS" 0 "setup run again"

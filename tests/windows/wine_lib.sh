@@ -364,6 +364,37 @@ await_held_registration() { # name log-command
     done
 }
 
+# The points at which a case kills a setup, as a deployment tool's time
+# limit or a power loss would: while tarnset waits for the HotSync Manager
+# to close, and once it has registered the conduit.
+KILL_POINTS=(close registration)
+
+# Readies the simulated HotSync Manager to hold tarnset at `point`.
+ready_kill_point() { # point
+    if [ "$1" = close ]; then
+        sim set "$(windows_path "$HOTSYNC")" close-checks 40
+    else
+        hold_after_the_registration
+    fi
+}
+
+# Returns once the setup SETUP_PID is held at `point`; the registration
+# point waits for the conduit DLL `dll` to be registered.
+await_kill_point() { # point dll log-command
+    if [ "$1" = close ]; then
+        await_manager_closing "$SETUP_PID" "$3"
+    else
+        await_held_registration "$2" "$3"
+    fi
+}
+
+# The HotSync Manager as the next start of Windows leaves it after a kill.
+restart_manager_after_kill() {
+    sim set "$(windows_path "$HOTSYNC")" close-checks 1
+    sim set "$(windows_path "$HOTSYNC")" start-checks 1
+    sim set "$(windows_path "$HOTSYNC")" running
+}
+
 # Ends Windows programs of the case's session at once, as a power loss
 # would, by their image names, one after another in the order given: a
 # program that waits for another must not see it end first. Programs that a

@@ -502,29 +502,18 @@ case_setup_killed_after_the_registration() {
     local point
     # Killed while tarnset waits for the HotSync Manager to close, then right
     # after the registration: neither leaves the product detected.
-    for point in close registration; do
+    for point in "${KILL_POINTS[@]}"; do
         rm -f "$WORK/tarnset.log"
-        if [ "$point" = close ]; then
-            sim set "$(windows_path "$HOTSYNC")" close-checks 40
-        else
-            hold_after_the_registration
-        fi
+        ready_kill_point "$point"
         start_setup msiexec /i "$(windows_path "$INSTALLERS/$PACKAGE")" /qn /l*v "$(windows_path "$WORK/msiexec.log")" \
             "$LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-        if [ "$point" = close ]; then
-            await_manager_closing "$SETUP_PID" tarnset_log
-        else
-            await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" tarnset_log
-        fi
+        await_kill_point "$point" "$DEFAULT_FOLDER\\$CONDUIT_DLL" tarnset_log
         kill_windows_images msiexec.exe cmd.exe "$TOOL_EXE"
         wait "$SETUP_PID" || true
         expect_not_contains "$(tarnset_log)" "exit status" "the wrapper ended before the tool did, killed at the $point"
         expect_installed_products "" "no Add/Remove Programs entry yet, killed at the $point"
         expect_sheet_detection no "detected by the deployment sheet's rule, killed at the $point"
-        # The HotSync Manager as the next start of Windows leaves it.
-        sim set "$(windows_path "$HOTSYNC")" close-checks 1
-        sim set "$(windows_path "$HOTSYNC")" start-checks 1
-        sim set "$(windows_path "$HOTSYNC")" running
+        restart_manager_after_kill
     done
     run_msiexec "/i $PACKAGE"
     expect_eq "$STATUS" 0 "msiexec exit status of the installation run again"

@@ -69,16 +69,6 @@ setup_log() {
     tr -d '\r' <"$WORK/setup.log" 2>/dev/null || true
 }
 
-# Waits until tarnset, run by the setup `pid`, waits for the HotSync Manager
-# to close; `log` says why it did not.
-await_tool_waiting_for_the_close() { # pid log-command
-    local tries=0
-    until grep -qx 'manager.pending=close' "$HOTSYNC/hotsync-state.txt" 2>/dev/null; do
-        kill -0 "$1" 2>/dev/null || fail "setup ended before tarnset waited for the HotSync Manager: $($2)"
-        [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "tarnset never waited for the HotSync Manager: $($2)"; }
-        sleep 0.1
-    done
-}
 
 # The sheet's rule never says "installed" without the conduit registered
 # (with the description's values, in the default folder).
@@ -506,29 +496,18 @@ case_longest_folder_in_a_double_byte_code_page() {
 case_setup_killed_after_the_registration() {
     new_installer_scene
     local point
-    for point in close registration; do
+    for point in "${KILL_POINTS[@]}"; do
         rm -f "$WORK/setup.log"
-        if [ "$point" = close ]; then
-            sim set "$(windows_path "$HOTSYNC")" close-checks 40
-        else
-            hold_after_the_registration
-        fi
+        ready_kill_point "$point"
         start_setup "$SETUP_EXE" /S "/LOG=$(windows_path "$WORK/setup.log")"
-        if [ "$point" = close ]; then
-            await_tool_waiting_for_the_close "$SETUP_PID" setup_log
-        else
-            await_held_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL" setup_log
-        fi
+        await_kill_point "$point" "$DEFAULT_FOLDER\\$CONDUIT_DLL" setup_log
         kill_windows_images "$(basename "$SETUP_EXE")" "$TOOL_EXE"
         wait "$SETUP_PID" || true
         expect_not_contains "$(setup_log)" "exit status" "setup ended before it could say how, killed at the $point"
         expect_installed_folders "$DEFAULT_FOLDER" "the entry, written before the registration, killed at the $point"
         expect_detected_only_when_registered "killed at the $point"
         expect_eq "$(sheet_detected_version nsis)" "" "not detected, killed at the $point"
-        # The HotSync Manager as the next start of Windows leaves it.
-        sim set "$(windows_path "$HOTSYNC")" close-checks 1
-        sim set "$(windows_path "$HOTSYNC")" start-checks 1
-        sim set "$(windows_path "$HOTSYNC")" running
+        restart_manager_after_kill
     done
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$(expected_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL")" \
         "registered before the second kill"
@@ -556,7 +535,7 @@ case_two_setups_at_once() {
         runs+=($!)
         sleep 0.5
     done
-    await_tool_waiting_for_the_close "${runs[0]}" "cat $WORK/first.log $WORK/second.log"
+    await_manager_closing "${runs[0]}" "cat $WORK/first.log $WORK/second.log"
     SETUP_RUN=uninstall run_setup "$WORK" "$(quiet_uninstall_command) /LOG=$(windows_path "$WORK/uninstall.log")"
     expect_eq "$STATUS" "$EXIT_BUSY" "the uninstall's exit status beside a running setup"
     wait "${runs[@]}"
@@ -590,7 +569,7 @@ case_status_line_while_the_tool_waits() {
         [ -n "$window" ] || { kill "$SETUP_PID" || true; fail "no $kind window"; }
         # Install, or Uninstall: the first page's default button.
         xdotool windowfocus --sync "$window" key Return
-        await_tool_waiting_for_the_close "$SETUP_PID" "echo no log"
+        await_manager_closing "$SETUP_PID" "echo no log"
         probe=$(timeout 60 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$caption" 10 window | tr -d '\r' || true)
         picture=$ARTEFACT_DIR/nsis-$kind-status-$CONDUIT_TOOL.png
         mkdir -p "$ARTEFACT_DIR"
