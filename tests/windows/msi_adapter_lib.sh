@@ -7,8 +7,11 @@
 MSI_TOOL_LOG=
 
 # msiexec, silent, its verbose log and the wrapper's log in the case's folder.
+# The wrapper appends to its log and msiexec writes its own afresh: each run
+# starts both, so what is read of them is that run's.
 msi_run() { # arguments
     MSI_TOOL_LOG=$WORK/tool.log
+    rm -f "$MSI_TOOL_LOG"
     run_setup "$WORK" "msiexec $1 /qn /l*v $(windows_path "$WORK/msiexec.log") $CONDUIT_LOG_PROPERTY=$(windows_path "$MSI_TOOL_LOG")"
 }
 

@@ -10,15 +10,13 @@
 # where the conduit never was.
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
+source "$(dirname "$0")/msi_example_lib.sh"
 
 PACKAGE=package.msi
 NEXT_PACKAGE=package-next.msi
 # The same version built again: another product code.
 REBUILT_PACKAGE=package-rebuilt.msi
-DISPLAY_NAME="$CONDUIT_NAME conduit for HotSync"
 PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
-UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
 # Where the package keeps the tool, CondMgr.dll and the tool's wrapper, under
 # the install folder; the public property that names the tool's log.
 TOOL_SUBFOLDER=$CONDUIT_TOOL
@@ -34,25 +32,6 @@ run_msiexec() { # arguments
 
 expect_install_failed() {
     [[ "$STATUS" == 1603 || "$STATUS" == 1627 ]] || fail "msiexec exit status: expected $INSTALL_FAILED, got $STATUS"
-}
-
-# The package's Add/Remove Programs entries, "<version> <install location>"
-# a line, read with one run of reg. Windows Installer names them by the
-# product code, in braces (the NSIS example's entry has the same name shown).
-installed_products() {
-    local uninstall key
-    uninstall=$(registry_tree "$UNINSTALL_KEYS") || return
-    while IFS= read -r key; do
-        [[ "$key" =~ \\\{[0-9A-Fa-f-]+\}$ ]] || continue
-        [ "$(value_in_tree "$uninstall" "$key" DisplayName)" = "$DISPLAY_NAME" ] || continue
-        echo "$(value_in_tree "$uninstall" "$key" DisplayVersion) $(value_in_tree "$uninstall" "$key" InstallLocation)"
-    done < <(keys_in_tree "$uninstall")
-}
-
-expect_installed_products() { # expected what
-    local products
-    products=$(installed_products)
-    expect_eq "$products" "$1" "$2"
 }
 
 # A case's product goes with its own package, forced, once the case has
@@ -101,12 +80,6 @@ expect_installed_in() { # Windows folder, version
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     # The tool ran in its subfolder: that CondMgr.dll was asked first.
     expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
-}
-
-expect_removed_from() { # Windows folder
-    expect_eq "$STATUS" 0 "msiexec exit status of the removal"
-    [ ! -e "$(linux_path "$1")" ] || fail "the removal left $(ls -AR "$(linux_path "$1")") in $1"
-    expect_installed_products "" "no Add/Remove Programs entry"
 }
 
 tarnset_log() {
@@ -158,23 +131,6 @@ $UNINSTALLED_LINE
 exit status 0" "the removal's run in the log"
 }
 
-# tarnset refuses while a synchronisation runs: the installation rolls back,
-# the earlier registration stays, and the log says why.
-case_install_while_synchronising_fails() {
-    new_msi_scene
-    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
-    sim set "$(windows_path "$HOTSYNC")" syncing
-    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_install_failed
-    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
-    expect_installed_products "" "no Add/Remove Programs entry"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
-    expect_contains "$(tarnset_log)" $'Error: HotSync in progress!\nexit status 2' "tarnset's message and status in the log"
-    # Nothing was registered: the rollback runs no removal, which could take
-    # another install's registration once the synchronisation has ended.
-    expect_not_contains "$(actions_started)" "Undo" "no undo run in the rollback"
-}
-
 # A major upgrade: the next version removes the first (and its registration),
 # installs to its folder and registers again.
 case_next_version_replaces_the_first() {
@@ -214,43 +170,6 @@ case_folder_with_every_character() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-# Once the HotSync Manager is gone there is nothing to unregister: tarnset
-# answers 3 and the removal goes on.
-case_removal_after_hotsync_is_gone() {
-    new_msi_scene
-    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_eq "$STATUS" 0 "msiexec exit status"
-    rm -r "$HOTSYNC"
-    run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_removed_from "$DEFAULT_FOLDER"
-    expect_contains "$(tarnset_log)" $'Error: Conduit Manager, unable to access registry!\nexit status 3\nNo HotSync installation found: nothing was unregistered. A registration may remain if the HotSync settings were kept.' \
-        "tarnset's message and status in the log"
-}
-
-# Any other failure stops the removal: the files and the registration stay,
-# and a later removal succeeds. (Wine's rollback of a removal does not put the
-# Add/Remove Programs entry back, as Windows does; the product stays
-# installed all the same.)
-case_removal_while_synchronising_stops() {
-    new_msi_scene
-    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_eq "$STATUS" 0 "msiexec exit status"
-    sim set "$(windows_path "$HOTSYNC")" syncing
-    run_msiexec "/x $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_install_failed
-    expect_contains "$(tarnset_log)" $'Error: HotSync in progress!\nexit status 2' "tarnset's message and status in the log"
-    local folder file
-    folder=$(linux_path "$DEFAULT_FOLDER")
-    for file in "$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
-        [ -f "$folder/$file" ] || fail "$file removed"
-    done
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$DEFAULT_FOLDER\\$CONDUIT_DLL" "registration kept"
-    sim set "$(windows_path "$HOTSYNC")" idle
-    run_msiexec "/x $PACKAGE"
-    expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-}
-
 # The NSIS example's or Inno Setup setup's install of the same conduit is
 # refused, and kept.
 case_another_example_install_of_the_conduit_is_refused() {
@@ -276,19 +195,6 @@ case_another_example_install_of_the_conduit_is_refused() {
 NSIS setup|conduit-setup.exe /S|"$DEFAULT_FOLDER\\Uninstall $CONDUIT_FILE_NAME.exe" /S _?=$DEFAULT_FOLDER
 Inno Setup setup|conduit-setup-inno.exe /VERYSILENT /SUPPRESSMSGBOXES|"$DEFAULT_FOLDER\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES
 EOF
-}
-
-# The tool made part of the registration, then failed: the wrapper removes
-# it again, and the installation rolls back.
-case_failed_install_undoes_the_registration() {
-    new_msi_scene
-    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    run_msiexec "/i $PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
-    expect_install_failed
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
-    [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files left behind: $(ls -AR "$(linux_path "$DEFAULT_FOLDER")")"
-    expect_installed_products "" "no Add/Remove Programs entry"
-    expect_contains "$(tarnset_log)" "Undoing the registration: " "the undoing run in the log"
 }
 
 # A copy of the package with a second feature, of nothing, as a package of
@@ -452,16 +358,6 @@ exit status 0" "the removal and its undo in the log"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-# The package's runs of the wrapper (and a case's FailHere) as msiexec's
-# verbose log names them, in order: msiexec names each deferred or undo
-# action once as it schedules it and once as it runs it; the ones after the
-# failing run are the rollback's.
-actions_started() {
-    tr -d '\0\r' <"$WORK/msiexec.log" |
-        sed -nE 's/^Action start [0-9:]+: (Undo[A-Za-z]*|RegisterConduit|UnregisterConduit[A-Za-z]*|FailHere)\.$/\1/p' |
-        tr '\n' ' '
-}
-
 # An undo action's run: in the tool's folder, the wrapper in MODE, "undo".
 expect_undo_action() { # package action mode
     expect_contains "$(msiinfo export "$INSTALLERS/$1" CustomAction | tr -d '\r')" \
@@ -485,7 +381,9 @@ case_failed_upgrade_registers_the_earlier_version_again() {
     run_msiexec "/i $NEXT_PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_install_failed
     expect_contains "$(tarnset_log)" "Undoing the registration: " "the failed registration undone"
-    expect_eq "$(actions_started)" "UndoUpgradeRegistration RegisterConduit RegisterConduit UndoUpgradeRegistration " \
+    local started
+    started=$(actions_started)
+    expect_eq "$started" "UndoUpgradeRegistration RegisterConduit RegisterConduit UndoUpgradeRegistration " \
         "the undo action run in the rollback"
     expect_undo_action "$NEXT_PACKAGE" UndoUpgradeRegistration install
 }
