@@ -53,6 +53,15 @@ adapter_log() {
     tr -d '\r' <"$WORK/setup.log" 2>/dev/null | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//' || true
 }
 
+# The log's end, before Inno's "Log closed.": why the include stopped the
+# run, after Inno's own lines, which call its Abort a cancel or an exception.
+expect_stop_reason() { # run reason
+    local expected="$1 stopped: $2" log
+    log=$(adapter_log)
+    expect_eq "$(sed '/^$/d;/^Log closed\.$/d' <<<"$log" | tail -n "$(wc -l <<<"$expected")")" "$expected" \
+        "the log's end"
+}
+
 # A failed registration aborts the install, which rolls back and ends 5,
 # Inno's own; a busy HotSync rolls back too, and the include ends it 1618,
 # "try again later"; the uninstaller that stops ends 1; one that finds no

@@ -7,18 +7,10 @@
 # session: each case starts from a machine where the conduit never was.
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
+source "$(dirname "$0")/inno_example_lib.sh"
 
 SETUP_EXE=conduit-setup-inno.exe
 NEXT_SETUP_EXE=conduit-setup-inno-next.exe
-PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
-UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-# One entry for every version: the AppId, the conduit's upgrade code.
-UNINSTALL_KEY="$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1"
-DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
-UNINSTALLER=unins000.exe
-TOOL_SUBFOLDER=$CONDUIT_TOOL
-# The files an upgrade keeps aside as <file>.previous until it has run to its end.
-EARLIER_FILES=("$CONDUIT_DLL" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll")
 # Inno's exit statuses: the install stopped before it changed anything;
 # failed in Inno itself, or in the script, and rolled back; the uninstaller
 # stopped.
@@ -39,7 +31,6 @@ EXIT_OPEN_FOLDER=15
 QUIET="/VERYSILENT /SUPPRESSMSGBOXES"
 # Inno's boxes have its application's title.
 BOX_CAPTION=Setup
-VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
 
 # A setup from the build folder, quiet, logged in the case's folder, with
@@ -73,20 +64,6 @@ inno_cleanup() {
 }
 SCENE_CLEANUP=inno_cleanup
 
-# Inno's log, without the time before each line and the indent of a
-# logged text's further lines.
-setup_log() {
-    tr -d '\r' <"$WORK/setup.log" 2>/dev/null | sed -E 's/^(\xef\xbb\xbf)?([0-9-]+ [0-9:.]+)? {3,}//' || true
-}
-
-# The log's end, before Inno's "Log closed.": why the script stopped the
-# run, after Inno's own lines, which call its Abort a cancel or an exception.
-expect_stop_reason() { # run reason
-    local expected="$1 stopped: $2"
-    expect_eq "$(setup_log | sed '/^$/d;/^Log closed\.$/d' | tail -n "$(wc -l <<<"$expected")")" "$expected" \
-        "the log's end"
-}
-
 # Waits for a setup that start_setup started, which must show no box: one
 # in Wine's trace fails the case at once, instead of holding the run to its
 # time limit.
@@ -101,32 +78,6 @@ finish_setup_without_box() {
     STATUS=0
     wait "$SETUP_PID" || STATUS=$?
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
-}
-
-expect_entry() { # version folder, or nothing for none
-    local uninstall
-    uninstall=$(registry_tree "$UNINSTALL_KEYS")
-    local found=""
-    if [ -n "$(value_in_tree "$uninstall" "$UNINSTALL_KEY" DisplayVersion)" ]; then
-        found="$(value_in_tree "$uninstall" "$UNINSTALL_KEY" DisplayVersion) $(value_in_tree "$uninstall" "$UNINSTALL_KEY" InstallLocation)"
-    fi
-    expect_eq "$found" "$1" "Add/Remove Programs entry"
-}
-
-expect_installed_in() { # Windows folder [version]
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
-    local folder file
-    folder=$(linux_path "$1")
-    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
-        [ -f "$folder/$file" ] || fail "$file not installed in $1"
-    done
-    for file in "${EARLIER_FILES[@]}"; do
-        [ ! -e "$folder/$file.previous" ] || fail "the earlier $file's copy left behind"
-    done
-    # tarnset ran in its subfolder: that CondMgr.dll was asked first.
-    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
-    expect_entry "${2:-$VERSION} $1\\" "one entry, in the install folder"
-    expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 
 # The uninstaller ends before its copy in TEMP has removed the folder: the
@@ -155,11 +106,6 @@ expect_uninstalled_from() { # Windows folder
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
 }
 
-expect_nothing_left_in() { # Windows folder
-    [ ! -e "$(linux_path "$1")" ] || fail "setup left $(ls -AR "$(linux_path "$1")") in $1"
-    expect_entry "" "no entry"
-}
-
 # The earlier install's files, marked (a PE file takes bytes at its end), so
 # that a case can tell them from the next version's, which are the same.
 mark_earlier_files() { # Windows folder
@@ -185,23 +131,6 @@ install_first_version() {
     expect_eq "$STATUS" 0 "first setup exit status"
 }
 
-# The default folder has a space; setup and uninstaller show no box.
-case_silent_install_to_the_default_folder() {
-    new_inno_scene
-    run_installer "$SETUP_EXE"
-    expect_eq "$STATUS" 0 "setup exit status"
-    expect_installed_in "$DEFAULT_FOLDER"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 0"$'\n'"$INSTALLED_LINE" \
-        "tarnset's run in the log"
-    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the install"
-    # Named in Add/Remove Programs as the NSIS example and the package name it.
-    expect_eq "$(value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" DisplayName)" \
-        "$CONDUIT_NAME conduit for HotSync" "the entry's display name"
-    run_uninstaller "$DEFAULT_FOLDER"
-    expect_uninstalled_from "$DEFAULT_FOLDER"
-    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
-}
-
 # Administrators only: /CURRENTUSER does not make a per-user install (the
 # HotSync Manager's registrations are machine-wide); setup installs per
 # machine, where the uninstaller finds it. (Wine's user is an administrator:
@@ -210,7 +139,7 @@ case_a_per_user_install_is_not_offered() {
     new_inno_scene
     run_installer "$SETUP_EXE" /CURRENTUSER
     expect_eq "$STATUS" 0 "setup exit status"
-    expect_contains "$(setup_log)" "Administrative install mode: Yes" "the install mode in the log"
+    expect_contains "$(adapter_log)" "Administrative install mode: Yes" "the install mode in the log"
     expect_installed_in "$DEFAULT_FOLDER"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
@@ -227,7 +156,7 @@ case_another_example_install_of_the_conduit_is_refused() {
         expect_eq "$STATUS" 0 "the $other's exit status"
         run_installer "$SETUP_EXE"
         expect_eq "$STATUS" "$EXIT_SETUP_FAILED" "setup exit status beside the $other"
-        expect_contains "$(setup_log)" "$CONDUIT_FILE_NAME is already installed by its $other. Remove that first" \
+        expect_contains "$(adapter_log)" "$CONDUIT_FILE_NAME is already installed by its $other. Remove that first" \
             "the reason in the log"
         expect_entry "" "no entry of this setup"
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
@@ -240,42 +169,6 @@ case_another_example_install_of_the_conduit_is_refused() {
 NSIS setup|conduit-setup.exe /S|"$DEFAULT_FOLDER\\$CONDUIT_UNINSTALLER" /S _?=$DEFAULT_FOLDER
 Windows Installer package|msiexec /i package.msi /qn|msiexec /x package.msi /qn
 EOF
-}
-
-# A busy HotSync fails the install: setup rolls back, the earlier
-# registration elsewhere stays, the tool's message is in the log.
-case_install_while_synchronising_fails() {
-    new_inno_scene
-    sim register "$(windows_path "$HOTSYNC")" "$CONDUIT_CREATOR_ID" "$EARLIER_DLL"
-    sim set "$(windows_path "$HOTSYNC")" syncing
-    # /VERYSILENT alone: nobody sees the run, and setup shows no box of its
-    # own, though it does not suppress Inno's.
-    run_setup "$INSTALLERS" "$SETUP_EXE /VERYSILENT /LOG=\"$(windows_path "$WORK/setup.log")\""
-    expect_eq "$STATUS" "$EXIT_TRY_LATER" "setup exit status"
-    expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$DEFAULT_FOLDER\": exit status 2"$'\nError: HotSync in progress!' \
-        "tarnset's status and message in the log"
-    expect_not_contains "$(setup_log)" "Running $TOOL_EXE /s /u" "no undoing run"
-    expect_stop_reason Setup "Error: HotSync in progress!"$'\n'"A HotSync synchronisation is in progress. Run setup again when it has finished."
-    expect_nothing_left_in "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$EARLIER_REGISTRATION" "earlier registration untouched"
-}
-
-# tarnset made part of the registration, then failed: setup removes it again
-# and rolls its files back.
-case_failed_install_undoes_the_registration() {
-    new_inno_scene
-    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
-    local folder
-    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
-    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
-    expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "setup exit status"
-    local log
-    log=$(setup_log)
-    expect_contains "$log" "$TOOL_EXE /s \"$folder\": exit status 1"$'\n' "the failed run in the log"
-    expect_contains "$log" "$TOOL_EXE /s /u: exit status 0"$'\n' "the undoing run in the log"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
-    expect_nothing_left_in "$folder"
 }
 
 # An upgrade: the next version stays in the first one's folder, whatever
@@ -346,7 +239,7 @@ case_upgrade_with_an_earlier_copy_in_use_stops() {
         start_setup "$INSTALLERS/$NEXT_SETUP_EXE" $flags "/LOG=$(windows_path "$WORK/setup.log")"
         finish_setup_without_box
         expect_eq "$STATUS" "$EXIT_STOPPED" "next setup exit status, $flags"
-        expect_contains "$(setup_log)" "$CONDUIT_DLL or its copy $CONDUIT_DLL.previous is in use." "the reason in the log"
+        expect_contains "$(adapter_log)" "$CONDUIT_DLL or its copy $CONDUIT_DLL.previous is in use." "the reason in the log"
     done
     stop_holder
     rm -f "$(linux_path "$copy")"
@@ -364,7 +257,7 @@ case_failed_upgrade_with_a_lasting_failure() {
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     run_installer "$NEXT_SETUP_EXE"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
-    expect_contains "$(setup_log)" "The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed." \
+    expect_contains "$(adapter_log)" "The earlier install is back in place, but its registration may be missing or incomplete: run setup again once the cause is removed." \
         "what is left, in the log"
     expect_earlier_files "$first"
     expect_entry "$VERSION $first\\" "the first version's entry"
@@ -387,7 +280,7 @@ case_failed_copy_during_an_upgrade_keeps_the_first() {
     mkdir "$(linux_path "$folder")/$UNINSTALLER"
     run_installer "$NEXT_SETUP_EXE"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
-    expect_not_contains "$(setup_log)" "Running $TOOL_EXE" "tarnset not run"
+    expect_not_contains "$(adapter_log)" "Running $TOOL_EXE" "tarnset not run"
     expect_earlier_files "$folder"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" "registered name"
     expect_entry "$VERSION $folder\\" "the first version's entry"
@@ -422,8 +315,8 @@ case_failure_after_the_registration_removes_it() {
     folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
     run_setup_failing_after_the_registration "$SETUP_EXE" "$folder" unins000.dat
     expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 0"$'\n'"$UNINSTALLED_LINE" "the registration removed"
+    expect_contains "$(adapter_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
+    expect_contains "$(adapter_log)" "$TOOL_EXE /s /u: exit status 0"$'\n'"$UNINSTALLED_LINE" "the registration removed"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
     expect_entry "" "no entry"
     [ ! -e "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "setup left the DLL"
@@ -440,7 +333,7 @@ case_failure_after_the_registration_keeps_the_first() {
     run_setup_failing_after_the_registration "$NEXT_SETUP_EXE" "$folder" "$UNINSTALLER"
     cp "$WORK/$UNINSTALLER" "$(linux_path "$folder")/$UNINSTALLER"
     expect_eq "$STATUS" "$EXIT_ROLLED_BACK" "next setup exit status"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
+    expect_contains "$(adapter_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
     expect_earlier_files "$folder"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" "registered name"
     expect_entry "$VERSION $folder\\" "the first version's entry"
@@ -450,41 +343,6 @@ case_failure_after_the_registration_keeps_the_first() {
     expect_eq "$(value_in_tree "$values" "$PRODUCT_KEY" InstalledBy)" "Inno Setup" "the install's mark"
     run_uninstaller "$folder"
     expect_uninstalled_from "$folder"
-}
-
-# Once the HotSync Manager is gone there is nothing to unregister: tarnset
-# answers 3 and the uninstall goes on.
-case_uninstall_after_hotsync_is_gone() {
-    new_inno_scene
-    local folder
-    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
-    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
-    expect_eq "$STATUS" 0 "setup exit status"
-    rm -r "$HOTSYNC"
-    run_uninstaller "$folder"
-    expect_eq "$STATUS" 0 "uninstaller exit status"
-    await_removal "$(linux_path "$folder")"
-    expect_nothing_left_in "$folder"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \
-        "tarnset's status and message in the log"
-    # The HotSync settings may outlive its files, and their registration too.
-    expect_contains "$(setup_log)" "a registration may remain if the HotSync settings were kept." "what 3 may leave"
-}
-
-# A running synchronisation stops the uninstall before any file goes; once
-# it has ended, the uninstall goes through.
-case_uninstall_while_synchronising_stops() {
-    new_inno_scene
-    run_installer "$SETUP_EXE"
-    expect_eq "$STATUS" 0 "setup exit status"
-    sim set "$(windows_path "$HOTSYNC")" syncing
-    run_uninstaller "$DEFAULT_FOLDER"
-    expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller exit status"
-    expect_stop_reason "The uninstall" "Nothing was removed: a synchronisation is in progress."
-    sim set "$(windows_path "$HOTSYNC")" idle
-    expect_installed_in "$DEFAULT_FOLDER"
-    run_uninstaller "$DEFAULT_FOLDER"
-    expect_uninstalled_from "$DEFAULT_FOLDER"
 }
 
 # The quiet uninstall that Add/Remove Programs names (/SILENT, without
@@ -508,7 +366,7 @@ case_quiet_uninstall_from_the_entry_shows_no_box() {
     run_setup "$WORK" "$quiet /LOG=\"$(windows_path "$WORK/setup.log")\""
     expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "exit status after a lasting failure"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box after a lasting failure"
-    expect_contains "$(setup_log)" "Nothing was removed: the registration could not be removed." "the reason in the log"
+    expect_contains "$(adapter_log)" "Nothing was removed: the registration could not be removed." "the reason in the log"
     cp "$WORK/CondMgr.dll" "$condmgr"
     expect_installed_in "$FIRST"
     run_setup "$WORK" "$quiet"
@@ -527,12 +385,12 @@ case_forced_uninstall_after_a_lasting_failure() {
     run_uninstaller "$folder"
     expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller exit status without /FORCE"
     [ -f "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "the uninstaller removed the DLL without /FORCE"
-    expect_contains "$(setup_log)" "Nothing was removed: the registration could not be removed." "reason in the log"
+    expect_contains "$(adapter_log)" "Nothing was removed: the registration could not be removed." "reason in the log"
     run_uninstaller "$folder" /FORCE
     expect_eq "$STATUS" 0 "uninstaller exit status with /FORCE"
     await_removal "$(linux_path "$folder")"
     expect_nothing_left_in "$folder"
-    expect_contains "$(setup_log)" "The registration could not be removed; the files are removed anyway." "/FORCE in the log"
+    expect_contains "$(adapter_log)" "The registration could not be removed; the files are removed anyway." "/FORCE in the log"
 }
 
 # A folder the user chooses may hold any character Windows allows in a
@@ -569,7 +427,7 @@ case_longest_folder() {
             expect_installed_in "$folder" "$NEXT_VERSION"
         else
             expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "setup exit status, $length characters"
-            expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
+            expect_contains "$(adapter_log)" "Choose a folder of at most $longest characters" "reason in the log"
             expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
             [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
             expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
@@ -591,7 +449,7 @@ case_silent_install_refuses_a_folder_tarnset_cannot_take() {
         STATUS=0
         wait "$SETUP_PID" || STATUS=$?
         expect_eq "$STATUS" "$status" "setup exit status for /DIR=$given"
-        expect_contains "$(setup_log)" "$reason" "the reason in the log for /DIR=$given"
+        expect_contains "$(adapter_log)" "$reason" "the reason in the log for /DIR=$given"
         expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "setup installed to the default folder for /DIR=$given"
         expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /DIR=$given"
@@ -619,7 +477,7 @@ case_silent_failures_show_no_box() {
             # shellcheck disable=SC2086
             sim ${undo%% *} "$(windows_path "$HOTSYNC")" ${undo#* }
             expect_eq "$STATUS" "$status" "setup exit status, $flags, $reason"
-            expect_contains "$(setup_log)" "$reason" "the reason in the log, $flags"
+            expect_contains "$(adapter_log)" "$reason" "the reason in the log, $flags"
             expect_nothing_left_in "$folder"
             expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered, $flags"
         done
@@ -657,7 +515,7 @@ start_setup_held_after_the_registration() { # setup folder flags...
     hold_after_the_registration
     rm -f "$WORK/setup.log"
     start_setup "$INSTALLERS/$setup" "$@" "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
-    await_held_registration "$folder\\$CONDUIT_DLL" setup_log
+    await_held_registration "$folder\\$CONDUIT_DLL" adapter_log
 }
 
 # Order: a first install killed while tarnset waits for the HotSync Manager
@@ -675,7 +533,7 @@ case_setup_killed_after_the_registration() {
         rm -f "$WORK/setup.log"
         ready_kill_point "$point"
         start_setup "$INSTALLERS/$SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")" "/DIR=$folder"
-        await_kill_point "$point" "$folder\\$CONDUIT_DLL" setup_log
+        await_kill_point "$point" "$folder\\$CONDUIT_DLL" adapter_log
         # Setup, its temporary copy that runs the script, and tarnset.
         kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
         wait "$SETUP_PID" || true
@@ -707,9 +565,9 @@ case_failed_removal_after_a_late_failure_shows_no_box() {
     sim set "$(windows_path "$HOTSYNC")" running
     finish_setup_without_box
     expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
-    expect_contains "$(setup_log)" "$TOOL_EXE /s /u: exit status 1" "the failed removal"
-    expect_contains "$(setup_log)" "The registration could not be removed." "what is left, in the log"
-    expect_not_contains "$(setup_log)" "still registered with the HotSync Manager" "no box asked for"
+    expect_contains "$(adapter_log)" "$TOOL_EXE /s /u: exit status 1" "the failed removal"
+    expect_contains "$(adapter_log)" "The registration could not be removed." "what is left, in the log"
+    expect_not_contains "$(adapter_log)" "still registered with the HotSync Manager" "no box asked for"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$folder\\$CONDUIT_DLL" \
         "the registration left"
 }
@@ -765,7 +623,7 @@ case_longest_folder_in_a_double_byte_code_page() {
                 "Add/Remove Programs entry"
         else
             expect_eq "$STATUS" "$EXIT_BAD_FOLDER" "setup exit status, $bytes bytes"
-            expect_contains "$(setup_log)" \
+            expect_contains "$(adapter_log)" \
                 "Choose a folder of at most $longest bytes in the system's code page (this one has $bytes)." \
                 "reason in the log"
             expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
