@@ -609,8 +609,10 @@ case_deployment_sheet() {
     rm -f "$tool_log"
 
     # A folder other users may write to is refused before anything is
-    # changed, with the reason in msiexec's log.
-    local open_folder="C:\\users\\Public\\$CONDUIT_FILE_NAME"
+    # changed, with the reason in msiexec's log. Named after the tool: a
+    # folder on msiexec's command line is formatted, and a conduit's name may
+    # hold a [...].
+    local open_folder="C:\\users\\Public\\$CONDUIT_TOOL"
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL INSTALLFOLDER=\"$open_folder\""
     expect_sheet_status msi Failure "installation to a folder other users may write to"
     expect_sheet_detection no "not installed to a folder other users may write to"
