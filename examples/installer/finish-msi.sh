@@ -13,7 +13,9 @@
 #   version inside the installation's transaction (RemoveExistingProducts
 #   right after InstallInitialize), so that a failed upgrade brings it back;
 # - the progress window's text for each run of the tool (ActionText), from
-#   the module's ConduitActionText.<action> properties.
+#   the module's ConduitActionText.<action> properties;
+# - the folder rule's refusal (ConduitRefuseFolder) becomes an error action
+#   (type 19), its value the message.
 # It refuses a package that is not per machine, checks the result, and
 # removes a package it cannot finish. Running it again on a finished package
 # changes nothing.
@@ -58,6 +60,7 @@ mend_action_types() {
     for action_type in $TOOL_ACTIONS; do
         query "UPDATE CustomAction SET Type = ${action_type#*=} WHERE Action = '${action_type%=*}'"
     done
+    query "UPDATE CustomAction SET Type = 19, Source = '' WHERE Action = 'ConduitRefuseFolder'"
     for action in $(table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 % 64 == 51 { print $1 }'); do
         query "UPDATE CustomAction SET Type = 37, Source = '' WHERE Action = '$action'"
     done
@@ -174,6 +177,20 @@ for action_type in $TOOL_ACTIONS; do
     has_table ActionText && table ActionText | awk -F '\t' -v a="${action_type%=*}" 'NR > 3 && $1 == a && $2 != ""' | grep -q . ||
         lacks "a progress text (ActionText, ProgressText) for ${action_type%=*}"
 done
+# The folder rule, refused before anything is changed, in both sequences
+# (the UI's for a box, the execution's for a silent run): right after the
+# folders are resolved, before the installation validates them.
+conduit_folder=$(table Directory | awk -F '\t' '$1 == "TOOLFOLDER" { print $2 }')
+folder_rule="NOT Installed AND NOT ConduitAnyFolder AND NOT ($conduit_folder ~<< ProgramFilesFolder OR (ProgramFiles64Folder AND $conduit_folder ~<< ProgramFiles64Folder))"
+folder_rule_in() { # sequence
+    table "$1" | awk -F '\t' -v rule="$folder_rule" -v cost="$(table "$1" | awk -F '\t' '$1 == "CostFinalize" { print $3 }')" '
+        NR > 3 && $2 == rule && $3 > cost && $3 < cost + 100 { at[$1] = $3 }
+        END { exit !(at["ConduitRefuseFolder"] != "" && at["SetConduitFolderRefusal"] == at["ConduitRefuseFolder"] - 1) }'
+}
+table CustomAction | awk -F '\t' 'NR > 3 && ($1 == "ConduitRefuseFolder" && $2 == 19 && $4 == "[ConduitFolderRefusal]" ||
+        $1 == "SetConduitFolderRefusal" && $2 % 64 == 51 && $3 == "ConduitFolderRefusal" && $4 != "")' | wc -l | grep -qx 2 &&
+    folder_rule_in InstallUISequence && folder_rule_in InstallExecuteSequence ||
+    lacks "the folder rule: SetConduitFolderRefusal and ConduitRefuseFolder, an error action (type 19), right after CostFinalize in InstallUISequence and InstallExecuteSequence, as conduit-tool.wxi schedules them"
 if table CustomAction | awk -F '\t' 'NR > 3 && $1 ~ /JScript$/ && $2 != 37' | grep -q .; then
     lacks "a JScript action that is one (type 37)"
 fi

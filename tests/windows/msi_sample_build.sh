@@ -6,7 +6,10 @@
 #   msi_sample_build.sh SOURCE_DIR WINDOWS_BUILD CONDUIT_BUILD DOCUMENT SAMPLE OUT
 # SAMPLE is the fetched SampleMachine.wxs; OUT gets first/SampleMachine.msi
 # and next/SampleMachine.msi (one patch version later). The conduit is
-# CONDUIT_BUILD's; the sample's own file gets a stand-in.
+# CONDUIT_BUILD's; the sample's own file gets a stand-in. The sample's
+# folder, in the installing user's LocalAppDataFolder, goes under
+# ProgramFilesFolder, as the module's folder rule asks of a package that
+# runs the tool with the local system account's rights.
 set -euo pipefail
 source_dir=$1 windows=$2 conduit_build=$3 document=$4 sample=$5 out=$6
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -44,8 +47,10 @@ grep -q '<package>' "$out/build.sh" || fail "the build lines name no <package>"
 build_sample() { # folder version
     local folder=$out/$1
     mkdir -p "$folder"
-    sed "s/<?define VERSION=\"0.0.0.0\"?>/<?define VERSION=\"$2\"?>/" "$sample" >"$folder/original.wxs"
+    sed -e "s/<?define VERSION=\"0.0.0.0\"?>/<?define VERSION=\"$2\"?>/" \
+        -e 's/<Directory Id="LocalAppDataFolder">/<Directory Id="ProgramFilesFolder">/' "$sample" >"$folder/original.wxs"
     grep -qF "<?define VERSION=\"$2\"?>" "$folder/original.wxs" || fail "no VERSION define in $sample"
+    grep -qF '<Directory Id="ProgramFilesFolder">' "$folder/original.wxs" || fail "no LocalAppDataFolder in $sample"
     with_module "$folder/original.wxs" "$out/product.xml" "$out/feature.xml" >"$folder/SampleMachine.wxs" ||
         fail "no </Product> or </Feature> in $sample"
     rm "$folder/original.wxs"
@@ -85,11 +90,13 @@ unfinished=$out/unfinished.msi
 cp "$msi" "$unfinished"
 msibuild "$unfinished" -q "UPDATE CustomAction SET Type = 1074 WHERE Action = 'RegisterConduit'"
 msibuild "$unfinished" -q "DELETE FROM ActionText WHERE Action = 'UnregisterConduit'"
+msibuild "$unfinished" -q "DELETE FROM InstallUISequence WHERE Action = 'ConduitRefuseFolder'"
 before=$(sha256sum <"$unfinished")
 ! sh "$finish" --check "$unfinished" 2>"$out/check.err" || fail "finish-msi.sh --check takes an unfinished package"
 said=$(cat "$out/check.err")
 expect_contains "$said" "RegisterConduit=1074" "the action named"
 expect_contains "$said" "a progress text (ActionText, ProgressText) for UnregisterConduit" "the text named"
+expect_contains "$said" "the folder rule: SetConduitFolderRefusal and ConduitRefuseFolder" "the folder rule named"
 after=$(sha256sum <"$unfinished")
 expect_eq "$after" "$before" "the package checked, unchanged"
 # A package that is not per machine (a source without InstallScope, as

@@ -132,13 +132,12 @@ exit status 0" "the removal's run in the log"
 }
 
 # A major upgrade: the next version removes the first (and its registration),
-# installs to its folder and registers again.
+# installs to its folder and registers again. The first goes to a folder
+# under Program Files other than the default, as the folder rule takes.
 case_next_version_replaces_the_first() {
     new_msi_scene
-    local first
-    # Without a space: Wine's msiexec puts a backslash before a quoted folder.
-    first=$(windows_path "$WORK/Programs/Conduit")
-    run_msiexec "/i $PACKAGE INSTALLFOLDER=$first $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    local first="C:\\Program Files\\Conduits\\$CONDUIT_FILE_NAME"
+    run_msiexec "/i $PACKAGE INSTALLFOLDER=\"$first\" $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the first version"
     expect_installed_in "$first" "$VERSION"
     run_msiexec "/i $NEXT_PACKAGE $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
@@ -147,27 +146,29 @@ case_next_version_replaces_the_first() {
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "the next version made a folder of its own"
     run_msiexec "/x $NEXT_PACKAGE"
     expect_removed_from "$first"
+    rm -r "$(linux_path "C:\\Program Files\\Conduits")"
 }
 
 # A folder the user chooses may hold any character Windows allows in a
 # folder name: it reaches the tool and the registration unchanged, though
 # the package runs the tool through cmd.exe. The removal finds it by the
 # module's remembered folder alone: the copy has no search of the example's
-# own for it, as most packages have none. (Without a space: Wine's msiexec
-# puts a backslash before a quoted folder.)
+# own for it, as most packages have none. Under Program Files, as the
+# folder rule takes.
 case_folder_with_every_character() {
     new_msi_scene
-    local folder package=$WORK/without-own-search.msi
+    local parent="C:\\Program Files\\R&D_100%!^'()[]\$;#,~=+@{Fen}" package=$WORK/without-own-search.msi
+    local folder=$parent\\Conduit
     cp "$INSTALLERS/$PACKAGE" "$package"
     msibuild "$package" -q "DELETE FROM AppSearch WHERE Property = 'INSTALLFOLDER'"
     package=$(windows_path "$package")
-    folder=$(windows_path "$WORK/R&D_100%!^'()[]\$;#,~=+@{Fen}/Conduit")
-    run_msiexec "/i $package INSTALLFOLDER=$folder $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
+    run_msiexec "/i $package INSTALLFOLDER=\"$folder\" $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status"
     expect_installed_in "$folder" "$VERSION"
     run_msiexec "/x $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_removed_from "$folder"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    rm -r "$(linux_path "$parent")"
 }
 
 # The NSIS example's or Inno Setup setup's install of the same conduit is
@@ -493,6 +494,21 @@ case_deployment_sheet() {
     # (MsiLogFileLocation: Windows); else in TEMP (Wine's msiexec does not).
     tool_log=$(temp_folder)/$CONDUIT_LOG_FILE
     rm -f "$tool_log"
+
+    # A folder other users may write to is refused before anything is
+    # changed, with the reason in msiexec's log. Named after the tool: a
+    # folder on msiexec's command line is formatted, and a conduit's name may
+    # hold a [...].
+    local open_folder="C:\\users\\Public\\$CONDUIT_TOOL"
+    run_setup "$SHEET_FOLDER" "$SHEET_INSTALL INSTALLFOLDER=\"$open_folder\""
+    expect_sheet_status msi Failure "installation to a folder other users may write to"
+    expect_sheet_detection no "not installed to a folder other users may write to"
+    expect_installed_products "" "no Add/Remove Programs entry for a folder other users may write to"
+    [ ! -e "$(linux_path "$open_folder")" ] || fail "files in $open_folder: $(ls -AR "$(linux_path "$open_folder")")"
+    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for a folder other users may write to"
+    log=$(msiexec_log "$(log_of install)")
+    expect_contains "$log" "Choose a folder under C:\\Program Files\\ instead: other users may be able to write to $open_folder\\," \
+        "the refusal's reason in msiexec's log"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
