@@ -105,24 +105,26 @@ package_failing_at() { # package sequence condition
 VERSION=$(sed -n 's/^project(tarnset VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 NEXT_VERSION=${VERSION%.*}.$((${VERSION##*.} + 1))
 
-# The default folder has a space; the tool's log is written by default.
+# The default folder has a space; the tool's log is written by default,
+# beside msiexec's own log where msiexec says where that is: Windows sets
+# MsiLogFileLocation for a run with /l, Wine's msiexec does not, so a copy
+# of the package says it as Windows would (the sheet case shows the
+# fallback to TEMP).
 case_silent_install_and_removal() {
     new_msi_scene
-    local log
-    # Beside msiexec's own log, which every run here writes, where msiexec
-    # says where that is (MsiLogFileLocation: Windows); else in TEMP (Wine's
-    # msiexec does not say).
-    log=$(temp_folder)/$CONDUIT_LOG_FILE
-    rm -f "$log"
-    run_msiexec "/i $PACKAGE"
-    [ ! -s "$WORK/msiexec.log.$CONDUIT_LOG_FILE" ] || log=$WORK/msiexec.log.$CONDUIT_LOG_FILE
+    local log package=$WORK/logged-$PACKAGE
+    cp "$INSTALLERS/$PACKAGE" "$package"
+    msibuild "$package" -q "INSERT INTO Property (Property, Value) VALUES ('MsiLogFileLocation', '$(windows_path "$WORK/msiexec.log")')"
+    package=$(windows_path "$package")
+    log=$WORK/msiexec.log.$CONDUIT_LOG_FILE
+    run_msiexec "/i \"$package\""
     expect_eq "$STATUS" 0 "msiexec exit status"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
     expect_contains "$(tr -d '\r' <"$log")" "$TOOL_EXE /s \"$DEFAULT_FOLDER\"
 $INSTALLED_LINE
 exit status 0" "the tool's run in the log"
 
-    run_msiexec "/x $PACKAGE"
+    run_msiexec "/x \"$package\""
     expect_removed_from "$DEFAULT_FOLDER"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
@@ -490,8 +492,9 @@ case_deployment_sheet() {
     log_of() { # line
         echo "$(windows_folder temp)/$CONDUIT_TOOL-msiexec-$1.log"
     }
-    # The tool's log beside msiexec's, where msiexec says where its log is
-    # (MsiLogFileLocation: Windows); else in TEMP (Wine's msiexec does not).
+    # The tool's log beside msiexec's where msiexec says where its log is
+    # (MsiLogFileLocation: Windows, shown by silent_install_and_removal);
+    # Wine's msiexec does not, so here it is in TEMP.
     tool_log=$(temp_folder)/$CONDUIT_LOG_FILE
     rm -f "$tool_log"
 
@@ -513,7 +516,7 @@ case_deployment_sheet() {
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status msi Failure "installation during a synchronisation"
-    [ ! -s "$(log_of install).$CONDUIT_LOG_FILE" ] || tool_log=$(log_of install).$CONDUIT_LOG_FILE
+    [ ! -e "$(log_of install).$CONDUIT_LOG_FILE" ] || fail "the tool's log beside msiexec's, which Wine's msiexec does not name"
     expect_contains "$(tr -d '\r' <"$tool_log")" "Error: HotSync in progress!" "the tool's log"
     expect_sheet_detection no "not installed"
     sim set "$(windows_path "$HOTSYNC")" idle
