@@ -35,7 +35,8 @@ Requirements
     beside the script or in an !addincludedir folder), unless the script
     included it already. It names the DLL (CONDUIT_DLL), the tool
     (CONDUIT_TOOL) and its folder (CONDUIT_TOOL_FOLDER, $INSTDIR\<tool>,
-    where the tool and CondMgr.dll stay until the uninstaller has run them)
+    where the tool and CondMgr.dll stay until the uninstaller has run them),
+    the key where the install folder is remembered (CONDUIT_FOLDER_KEY)
     and the path limits.
   Rights: the HotSync registration is machine-wide: RequestExecutionLevel
     admin, and an install folder that only administrators may write to
@@ -85,8 +86,11 @@ The two macros for an existing installer
     refusal.
   ConduitUninstall
     In the Uninstall section, first. Takes the lock (ConduitLock), and ends
-    the run with CONDUIT_EXIT_BUSY when another setup holds it. Nothing to
-    do when neither the DLL nor the tool is in $INSTDIR. Else
+    the run with CONDUIT_EXIT_BUSY when another setup holds it. Works in
+    the folder ConduitRegister remembered, else in $INSTDIR (an uninstaller
+    written into a subfolder has that subfolder as its $INSTDIR); $INSTDIR
+    is the script's own again when it comes back. Nothing to do when
+    neither the DLL nor the tool is in that folder. Else
     ConduitUnregister, and when it says stop, ends the run (Quit) with
     CONDUIT_EXIT_BUSY or _FAILED; else
     ConduitRemoveFiles, and when a file waits for the next restart, sets the
@@ -127,7 +131,9 @@ The steps they are made of, for a script with its own policy
     to 0, or to "in use" when the earlier DLL could not be moved: nothing
     copied.
   ConduitRegister
-    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside. On any
+    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside and
+    remembers $INSTDIR: value InstallFolder of HKLM\CONDUIT_FOLDER_KEY, in
+    the 32-bit view, whatever the script's SetRegView. On any
     other status it runs ConduitUndo; $ConduitStatus and $ConduitOutput are
     then the failed run's. Each run of the tool shows its CONDUIT_TEXT_*
     line in the details list and as the status text while it runs.
@@ -154,8 +160,9 @@ The steps they are made of, for a script with its own policy
     synchronisation: the box says to run the uninstaller again) and on a
     failure the user did not let go.
   ConduitRemoveFiles
-    Deletes the DLL, a copy kept aside and the tool folder; what is in use
-    goes at the next restart (/REBOOTOK: ${RebootFlag} is then true).
+    Deletes the DLL, a copy kept aside, the tool folder and the remembered
+    folder (the value, and its key when empty); what is in use goes at the
+    next restart (/REBOOTOK: ${RebootFlag} is then true).
 */
 !ifndef CONDUIT_HEADER_INCLUDED
 !define CONDUIT_HEADER_INCLUDED
@@ -506,6 +513,12 @@ The steps they are made of, for a script with its own policy
         ${If} ${Errors}
             ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
         ${EndIf}
+        ; For an uninstaller whose $INSTDIR is not this folder.
+        ClearErrors
+        WriteRegStr HKLM32 "${CONDUIT_FOLDER_KEY}" "InstallFolder" "$INSTDIR"
+        ${If} ${Errors}
+            ${ConduitLog} "HKLM\${CONDUIT_FOLDER_KEY} could not be written: only an uninstaller in $INSTDIR finds the conduit."
+        ${EndIf}
     ${EndIf}
 !macroend
 
@@ -629,10 +642,30 @@ The steps they are made of, for a script with its own policy
     Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}"
     Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
     !insertmacro _ConduitRemoveToolFolder
+    DeleteRegValue HKLM32 "${CONDUIT_FOLDER_KEY}" "InstallFolder"
+    DeleteRegKey /ifempty HKLM32 "${CONDUIT_FOLDER_KEY}"
+!macroend
+
+; Sets $INSTDIR to the folder ConduitRegister remembered, when there is one,
+; keeping the script's own in $_ConduitScriptFolder: the uninstaller may
+; have been written anywhere, and its $INSTDIR is its own folder.
+!macro _ConduitUseRememberedFolder
+    !insertmacro _ConduitVar _ConduitScriptFolder
+    StrCpy $_ConduitScriptFolder "$INSTDIR"
+    System::Store "s"
+    ClearErrors
+    ReadRegStr $0 HKLM32 "${CONDUIT_FOLDER_KEY}" "InstallFolder"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 != ""
+        StrCpy $INSTDIR $0
+        ${ConduitLog} "${CONDUIT_PRODUCT} was registered in $INSTDIR (HKLM\${CONDUIT_FOLDER_KEY})."
+    ${EndIf}
+    System::Store "l"
 !macroend
 
 !macro ConduitUninstall
     !insertmacro _ConduitLockOrStop
+    !insertmacro _ConduitUseRememberedFolder
     ${If} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
     ${OrIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
         !insertmacro ConduitUnregister
@@ -650,6 +683,7 @@ The steps they are made of, for a script with its own policy
     ${Else}
         ${ConduitLog} "Nothing of ${CONDUIT_PRODUCT} is left in $INSTDIR: nothing to remove."
     ${EndIf}
+    StrCpy $INSTDIR $_ConduitScriptFolder
 !macroend
 
 !endif

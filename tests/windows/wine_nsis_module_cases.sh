@@ -5,7 +5,8 @@
 # folder too long for the tool, or one other users may write to, is refused
 # before the script writes anything; a second setup while one runs changes
 # nothing; a lasting failure stops the uninstall unless /FORCE; a file in
-# use ends the uninstall with the restart status. Usage:
+# use ends the uninstall with the restart status; an uninstaller written into
+# a subfolder removes the conduit from the folder it was installed to. Usage:
 # wine_nsis_module_cases.sh CASE (see wine_lib.sh for what it needs).
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
@@ -109,6 +110,39 @@ case_uninstall_with_a_file_in_use_ends_with_the_restart_status() {
     expect_contains "$pending" "\\??\\$ADAPTER_FOLDER\\$CONDUIT_DLL\\0" "the DLL removed at the restart"
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
     expect_eq "$(adapter_entry)" "" "the script's entry removed"
+}
+
+# example2.nsi with its uninstaller written into a subfolder, whose $INSTDIR
+# is then that subfolder: the module finds the install folder it remembered.
+# During a synchronisation the uninstall ends with 1618 and keeps everything;
+# after it, it removes the registration, the conduit's files and the
+# remembered folder.
+case_uninstaller_in_a_subfolder() {
+    module_scene
+    local variant=$WORK/example2-sub sub="$ADAPTER_FOLDER\\sub" folder registration remembered
+    cp -r "$FOREIGN_NSIS_BUILD/example2" "$variant"
+    sed -i -e 's/^\( *\)WriteUninstaller /\1CreateDirectory "$INSTDIR\\sub"\n&/' \
+        -e '1,/^Section "Uninstall"/s/\$INSTDIR\\uninstall\.exe/$INSTDIR\\sub\\uninstall.exe/g' "$variant/example2.nsi"
+    grep -q 'WriteUninstaller "\$INSTDIR\\sub\\uninstall\.exe"' "$variant/example2.nsi" || fail "no WriteUninstaller line to move"
+    (cd "$variant" && makensis -V2 -WX example2.nsi) >"$WORK/makensis.log" 2>&1 || fail "makensis: $(cat "$WORK/makensis.log")"
+    run_setup "$variant" "example2.exe /S"
+    expect_eq "$STATUS" 0 "setup's exit status"
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_setup "$WORK" "\"$sub\\uninstall.exe\" /S _?=$sub"
+    expect_eq "$STATUS" 1618 "uninstaller's exit status during a synchronisation"
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$registration" "$(expected_registration "$ADAPTER_FOLDER\\$CONDUIT_DLL")" "the registration kept"
+    [ -f "$folder/$CONDUIT_DLL" ] || fail "the DLL removed during a synchronisation"
+    sim set "$(windows_path "$HOTSYNC")" idle
+    run_setup "$WORK" "\"$sub\\uninstall.exe\" /S _?=$sub"
+    expect_eq "$STATUS" 0 "uninstaller's exit status"
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$registration" "" "registration removed"
+    [ ! -e "$folder/$CONDUIT_DLL" ] || fail "the DLL left"
+    [ ! -e "$(linux_path "$ADAPTER_TOOL_FOLDER")" ] || fail "the tool's folder left"
+    remembered=$(registry_tree "HKLM\\Software\\HotSyncConduitSetup-{$CONDUIT_UPGRADE_CODE}")
+    expect_eq "$remembered" "" "the remembered folder"
 }
 
 run_wine_case "$1"
