@@ -26,17 +26,12 @@ expect_entry() { # version folder, or nothing for none
 }
 
 expect_installed_in() { # Windows folder [version]
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
+    expect_setup_files_in "$1"
     local folder file
     folder=$(linux_path "$1")
-    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
-        [ -f "$folder/$file" ] || fail "$file not installed in $1"
-    done
     for file in "${EARLIER_FILES[@]}"; do
         [ ! -e "$folder/$file.previous" ] || fail "the earlier $file's copy left behind"
     done
-    # tarnset ran in its subfolder: that CondMgr.dll was asked first.
-    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
     expect_entry "${2:-$VERSION} $1\\" "one entry, in the install folder"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }

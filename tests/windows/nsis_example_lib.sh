@@ -39,15 +39,10 @@ expect_install_folder_key() { # expected what
 }
 
 expect_installed_in() { # Windows folder
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')" "$1\\$CONDUIT_DLL" "registered name"
-    local folder file
+    expect_setup_files_in "$1"
+    local folder
     folder=$(linux_path "$1")
-    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
-        [ -f "$folder/$file" ] || fail "$file not installed in $1"
-    done
     [ ! -e "$folder/$CONDUIT_DLL.previous" ] || fail "the earlier DLL's copy left behind"
-    # tarnset ran in its subfolder: that CondMgr.dll was asked first.
-    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
     local uninstall
     uninstall=$(registry_tree "$UNINSTALL_KEYS")
     expect_eq "$(installed_folders "$uninstall")" "$1" "Add/Remove Programs entry"

@@ -328,7 +328,8 @@ expect_installed_in_code_page_folder() {
 # What a refused one leaves: nothing made, nothing registered.
 expect_nothing_made_in_code_page_folder() {
     [ ! -e "$FIRST" ] || fail "setup made a folder of $FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
 }
 
 # Waits until tarnset, run by the setup `pid`, has asked the simulated
@@ -340,6 +341,20 @@ await_manager_closing() { # pid log-command
         [ $((tries += 1)) -le 1200 ] || { stop_windows_programs; fail "tarnset never waited for the HotSync Manager: $($2)"; }
         sleep 0.1
     done
+}
+
+# What an example setup leaves in `folder`: the conduit registered there,
+# its DLL and uninstaller, the tool beside its CondMgr.dll in
+# TOOL_SUBFOLDER, and tarnset run there (that CondMgr.dll asked first).
+expect_setup_files_in() { # Windows folder
+    local name folder file
+    name=$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')
+    expect_eq "$name" "$1\\$CONDUIT_DLL" "registered name"
+    folder=$(linux_path "$1")
+    for file in "$CONDUIT_DLL" "$UNINSTALLER" "$TOOL_SUBFOLDER/$TOOL_EXE" "$TOOL_SUBFOLDER/CondMgr.dll"; do
+        [ -f "$folder/$file" ] || fail "$file not installed in $1"
+    done
+    expect_journal_contains "$1\\$TOOL_SUBFOLDER\\CondMgr.dll CmGetHotSyncExecPath" "tarnset's working directory"
 }
 
 # Holds the next registration at its end: tarnset, once it has registered
