@@ -19,10 +19,12 @@ case_install_and_uninstall() {
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$(expected_registration "$INSTALLER/$CONDUIT_DLL")" \
         "stored registration"
     expect_journal_contains "CmRemoveConduitByCreatorID(\"$CONDUIT_CREATOR_ID\") = 0" "earlier registration removed"
-    expect_eq "$(registration_of Qzvk)" "" "no Tarnvale registration"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "no Tarnvale registration"
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
 }
 

@@ -157,5 +157,8 @@ await_writers_while_reading() { # writer pids...
     done
     touch "$WORK/stop"
     wait "$reader"
-    expect_eq "$(cat "$WORK/errors" 2>/dev/null)" "" "failures during the run"
+    # Written only when something failed.
+    reading=""
+    [ ! -e "$WORK/errors" ] || reading=$(cat "$WORK/errors")
+    expect_eq "$reading" "" "failures during the run"
 }

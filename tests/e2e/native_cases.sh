@@ -45,7 +45,8 @@ case_uninstall() {
     sim register "$HOTSYNC" Qzvk /old/TarnvaleSync.dll
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
-    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
@@ -236,7 +237,8 @@ case_world_changes_while_the_removal_runs() {
         expect_run "$status" "" "ZevaRiva.dll: $message"$'\n'
         expect_journal_contains 'CmRemoveConduitByCreatorID("Qzvk") = 0' "the removal ran ($setting)"
         expect_journal_lacks "CmInstallCreator" "nothing registered ($setting)"
-        expect_eq "$(registration_of Qzvk)" "" "earlier registration gone ($setting)"
+        reading=$(registration_of Qzvk)
+        expect_eq "$reading" "" "earlier registration gone ($setting)"
         expect_eq "$(manager_state)" 1 "HotSync Manager running again ($setting)"
         end_scene
     done <<'LIST'
@@ -298,7 +300,8 @@ case_adversarial_manager_never_closes() {
     sim set "$HOTSYNC" close-checks never
     run_tarnset /u
     expect_run 0 "$UNINSTALLED_LINE" ""
-    expect_eq "$(registration_of Qzvk)" "" "removed after the wait"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "removed after the wait"
     read_journal
     local waiting asked removed
     waiting=$(sed -n '/HsSetAppStatus(0, 0)/,/CmRemoveConduitByCreatorID/p' <<<"$JOURNAL")

@@ -136,7 +136,8 @@ case_create_guards_existing_installs() {
     run_sim create "$HOTSYNC" --reset
     expect_eq "$STATUS" 0 "exit status of --reset"
     expect_eq "$OUT" "Simulated HotSync install reset in $HOTSYNC" "message"
-    expect_eq "$(registration_of Qzvk)" "" "reset to no registrations"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "reset to no registrations"
 
     local own_folder own_size
     own_folder=$(dirname "$HOTSYNC_SIM")
@@ -224,7 +225,8 @@ case_concurrent_changes_keep_everything() {
     registered=$(grep -c '^\[conduit [ABC][0-9]*\]$' "$HOTSYNC/hotsync-state.txt" || true)
     expect_eq "$registered" $((3 * rounds)) "registrations of the three writers"
     expect_eq "$(sed -n 's/^manager.close_checks=//p' "$HOTSYNC/hotsync-state.txt")" $((rounds % 3)) "last setting"
-    expect_eq "$(registration_of Qzvk)" "" "the tool's last run removed its registration"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "the tool's last run removed its registration"
     expect_eq "$(manager_state)" 1 "HotSync Manager running"
     expect_eq "$(ls "$HOTSYNC" | grep -c tmp)" 0 "no temporary file left"
 }

@@ -55,7 +55,8 @@ while IFS= read -r command; do
     command=${command//<folder with the three files>/\"\$files\"}
     (cd "$folder" && files=$out/files && eval "$command") >"$out/stdout" 2>"$out/stderr" ||
         fail "$command: $(cat "$out/stdout" "$out/stderr")"
-    expect_eq "$(cat "$out/stderr")" "" "standard error of $command"
+    reading=$(cat "$out/stderr")
+    expect_eq "$reading" "" "standard error of $command"
 done <<<"$commands"
 for made in "examples/${CONDUIT_FILE_NAME}Setup.exe" "$CONDUIT_FILE_NAME.msi"; do
     [ -f "$folder/$made" ] || fail "the guide's commands made no $made"

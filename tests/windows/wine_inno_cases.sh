@@ -103,7 +103,8 @@ expect_uninstalled_from() { # Windows folder
     await_removal "$folder"
     [ ! -e "$folder" ] || fail "the uninstaller left $(ls -AR "$folder") in $1"
     expect_entry "" "no entry"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # The earlier install's files, marked (a PE file takes bytes at its end), so
@@ -164,7 +165,8 @@ case_another_example_install_of_the_conduit_is_refused() {
             "the $other's registration kept"
         run_setup "$INSTALLERS" "$uninstall"
         expect_eq "$STATUS" 0 "the $other's removal"
-        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the $other"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "registration removed with the $other"
     done <<EOF
 NSIS setup|conduit-setup.exe /S|"$DEFAULT_FOLDER\\$CONDUIT_UNINSTALLER" /S _?=$DEFAULT_FOLDER
 Windows Installer package|msiexec /i package.msi /qn|msiexec /x package.msi /qn
@@ -317,7 +319,8 @@ case_failure_after_the_registration_removes_it() {
     expect_eq "$STATUS" "$EXIT_FATAL" "setup exit status"
     expect_contains "$(adapter_log)" "$TOOL_EXE /s \"$folder\": exit status 0" "the registration made"
     expect_contains "$(adapter_log)" "$TOOL_EXE /s /u: exit status 0"$'\n'"$UNINSTALLED_LINE" "the registration removed"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "no registration left"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "no registration left"
     expect_entry "" "no entry"
     [ ! -e "$(linux_path "$folder")/$CONDUIT_DLL" ] || fail "setup left the DLL"
 }
@@ -430,7 +433,8 @@ case_longest_folder() {
             expect_contains "$(adapter_log)" "Choose a folder of at most $longest characters" "reason in the log"
             expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
             [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
-            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+            reading=$(registration_of "$CONDUIT_CREATOR_ID")
+            expect_eq "$reading" "" "nothing registered"
         fi
         end_scene
     done
@@ -452,7 +456,8 @@ case_silent_install_refuses_a_folder_tarnset_cannot_take() {
         expect_contains "$(adapter_log)" "$reason" "the reason in the log for /DIR=$given"
         expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box in a silent run"
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "setup installed to the default folder for /DIR=$given"
-        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /DIR=$given"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "nothing registered for /DIR=$given"
     done <<EOF
 C:\\|$EXIT_SETUP_FAILED|You must enter a full path with drive letter
 $CASE_FOLDER\\Программы|$EXIT_BAD_FOLDER|Choose a folder whose name has only characters of the system's code page.
@@ -479,7 +484,8 @@ case_silent_failures_show_no_box() {
             expect_eq "$STATUS" "$status" "setup exit status, $flags, $reason"
             expect_contains "$(adapter_log)" "$reason" "the reason in the log, $flags"
             expect_nothing_left_in "$folder"
-            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered, $flags"
+            reading=$(registration_of "$CONDUIT_CREATOR_ID")
+            expect_eq "$reading" "" "nothing registered, $flags"
         done
     done <<EOF
 set syncing|set idle|$EXIT_TRY_LATER_LOW|A HotSync synchronisation is in progress.
@@ -538,7 +544,8 @@ case_setup_killed_after_the_registration() {
         kill_windows_images "$SETUP_EXE" "${SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
         wait "$SETUP_PID" || true
         expect_entry "" "no entry yet, killed at the $point"
-        expect_eq "$(sheet_detected_version inno)" "" "not installed by the deployment sheet's rule, killed at the $point"
+        reading=$(sheet_detected_version inno)
+        expect_eq "$reading" "" "not installed by the deployment sheet's rule, killed at the $point"
         restart_manager_after_kill
     done
     run_installer "$SETUP_EXE" "/DIR=\"$folder\""
@@ -546,7 +553,8 @@ case_setup_killed_after_the_registration() {
     expect_installed_in "$folder"
     run_uninstaller "$folder"
     expect_uninstalled_from "$folder"
-    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
+    reading=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$reading" "" "the install's values removed"
 }
 
 # A first install that fails after the registration (a folder takes the
@@ -763,7 +771,8 @@ lose_registration() {
     CREATOR="[conduit $CONDUIT_CREATOR_ID]" awk '$0 == ENVIRON["CREATOR"] { skip = 1 } skip && $0 == "" { skip = 0; next } !skip' \
         "$state" >"$state.new"
     mv "$state.new" "$state"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "the registration lost"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "the registration lost"
 }
 
 # The log the sheet's uninstall line names (/LOG="..."), as Linux names
@@ -801,15 +810,19 @@ case_deployment_sheet() {
     expect_contains "$(tr -d '\r' <"$(newest_log)")" "Setup stopped: $public: Choose a folder under C:\\Program Files: other users may be able to write to this one, and setup runs $CONDUIT_TOOL from it with administrator rights." \
         "the reason in setup's log in TEMP"
     [ ! -e "$(linux_path "$public")" ] || { rm -rf "$(linux_path "$public")"; fail "setup wrote to $public"; }
-    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "no values written"
-    expect_eq "$(detected)" "" "not installed"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$reading" "" "no values written"
+    reading=$(detected)
+    expect_eq "$reading" "" "not installed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
 
     sim set "$(windows_path "$HOTSYNC")" syncing
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno "Try again later" "install during a synchronisation"
     ! grep -qx -- "$STATUS" <<<"$(sheet_statuses inno Failure)" || fail "try again later ($STATUS) is a failure's status too"
-    expect_eq "$(detected)" "" "not installed"
+    reading=$(detected)
+    expect_eq "$reading" "" "not installed"
     expect_contains "$(tr -d '\r' <"$(newest_log)")" "Error: HotSync in progress!" "the reason in setup's log in TEMP"
     sim set "$(windows_path "$HOTSYNC")" idle
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
@@ -834,12 +847,14 @@ case_deployment_sheet() {
     expect_sheet_status inno Success "uninstall"
     expect_contains "$(tr -d '\r' <"$uninstall_log")" "$TOOL_EXE /s /u: exit status 0" "the uninstall line's log"
     expect_uninstalled_from "$DEFAULT_FOLDER"
-    expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
+    reading=$(detected)
+    expect_eq "$reading" "" "uninstalled, by the sheet's rule"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"
     expect_sheet_status inno Failure "a registration refused"
-    expect_eq "$(detected)" "" "not installed after the failure"
+    reading=$(detected)
+    expect_eq "$reading" "" "not installed after the failure"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_installer "$NEXT_SETUP_EXE"
     run_setup "$SHEET_FOLDER" "$SHEET_INSTALL"

@@ -126,7 +126,8 @@ exit status 0" "the tool's run in the log"
 
     run_msiexec "/x \"$package\""
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     expect_contains "$(tr -d '\r' <"$log")" "$TOOL_EXE /s /u
 $UNINSTALLED_LINE
@@ -169,7 +170,8 @@ case_folder_with_every_character() {
     expect_installed_in "$folder" "$VERSION"
     run_msiexec "/x $package $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_removed_from "$folder"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     rm -r "$(linux_path "$parent")"
 }
 
@@ -192,7 +194,8 @@ case_another_example_install_of_the_conduit_is_refused() {
         [ -f "$(linux_path "$DEFAULT_FOLDER")/$TOOL_SUBFOLDER/$TOOL_EXE" ] || fail "the $other's files removed"
         run_setup "$INSTALLERS" "$uninstall"
         expect_eq "$STATUS" 0 "the $other's removal"
-        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the $other"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "registration removed with the $other"
         end_scene
     done <<EOF
 NSIS setup|conduit-setup.exe /S|"$DEFAULT_FOLDER\\Uninstall $CONDUIT_FILE_NAME.exe" /S _?=$DEFAULT_FOLDER
@@ -220,7 +223,8 @@ case_feature_removed_and_added_back() {
     expect_eq "$STATUS" 0 "msiexec exit status"
     run_msiexec "/i $package REMOVE=Conduit $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
     expect_eq "$STATUS" 0 "msiexec exit status of the feature's removal"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the feature"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed with the feature"
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$CONDUIT_DLL" ] || fail "$CONDUIT_DLL left behind"
     expect_contains "$(tarnset_log)" "$TOOL_EXE /s /u" "the tool's removal in the log"
     run_msiexec "/i $package ADDLOCAL=Conduit $LOG_PROPERTY=$(windows_path "$WORK/tarnset.log")"
@@ -228,7 +232,8 @@ case_feature_removed_and_added_back() {
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
     run_msiexec "/x $package"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # A second "msiexec /i" of the installed package changes nothing: the tool
@@ -259,7 +264,8 @@ case_same_version_rebuild_replaces_the_first() {
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
     run_msiexec "/x $REBUILT_PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # A log that cannot be written does not keep the tool from running: the
@@ -305,7 +311,8 @@ case_per_user_install_refused() {
     expect_install_failed
     [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "files installed"
     expect_installed_products "" "no Add/Remove Programs entry"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
     local package=$WORK/per-user-source.msi
     cp "$INSTALLERS/$PACKAGE" "$package"
     msibuild "$package" -q "DELETE FROM Property WHERE Property = 'ALLUSERS'"
@@ -314,7 +321,8 @@ case_per_user_install_refused() {
     expect_eq "$STATUS" 0 "msiexec exit status with ALLUSERS=1"
     run_msiexec "/x $package"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # An older version over a newer one is refused, with the package's reason,
@@ -330,7 +338,8 @@ case_downgrade_refused() {
         "NOT WIX_DOWNGRADE_DETECTED	A newer version of " "the reason the package gives"
     expect_installed_in "$DEFAULT_FOLDER" "$NEXT_VERSION"
     expect_eq "$(grep -c 'CmInstallCreator' "$HOTSYNC/hotsync-journal.log")" 1 "the tool registered once"
-    expect_eq "$(tarnset_log)" "" "the wrapper's log"
+    reading=$(tarnset_log)
+    expect_eq "$reading" "" "the wrapper's log"
     run_msiexec "/x $NEXT_PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
 }
@@ -358,7 +367,8 @@ exit status 0" "the removal and its undo in the log"
         "registration back"
     run_msiexec "/x $package"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # An undo action's run: in the tool's folder, the wrapper in MODE, "undo".
@@ -421,7 +431,8 @@ case_setup_killed_after_the_registration() {
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
     run_msiexec "/x $PACKAGE"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # Two installations at once, 0.5 s apart (an endpoint manager's retry beside
@@ -508,7 +519,8 @@ case_deployment_sheet() {
     expect_sheet_detection no "not installed to a folder other users may write to"
     expect_installed_products "" "no Add/Remove Programs entry for a folder other users may write to"
     [ ! -e "$(linux_path "$open_folder")" ] || fail "files in $open_folder: $(ls -AR "$(linux_path "$open_folder")")"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for a folder other users may write to"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered for a folder other users may write to"
     log=$(msiexec_log "$(log_of install)")
     expect_contains "$log" "Choose a folder under C:\\Program Files\\ instead: other users may be able to write to $open_folder\\," \
         "the refusal's reason in msiexec's log"
@@ -529,7 +541,8 @@ case_deployment_sheet() {
 
     # The HotSync settings lose the registration; the repair line makes it again.
     sed -i "/^\[conduit $CONDUIT_CREATOR_ID\]\$/,/^\$/d" "$HOTSYNC/hotsync-state.txt"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "the registration lost"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "the registration lost"
     run_setup "$SHEET_FOLDER" "$SHEET_REPAIR"
     expect_sheet_status msi Success "repair"
     expect_installed_in "$DEFAULT_FOLDER" "$VERSION"
@@ -549,7 +562,8 @@ case_deployment_sheet() {
     expect_sheet_status msi Success "removal of the next version by the first one's line"
     expect_sheet_detection no "removed, by the sheet's rule"
     expect_removed_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     log=$(msiexec_log "$(log_of removal)")
     expect_contains "$log" ": UnregisterConduit." "the removal in its own log"
     log=$(msiexec_log "$(log_of install)")

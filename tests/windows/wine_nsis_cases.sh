@@ -111,7 +111,8 @@ case_silent_install_to_the_default_folder() {
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the install"
     run_uninstaller "$DEFAULT_FOLDER"
     expect_uninstalled_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     expect_not_contains "$(cat "$WORK/setup-trace")" "trace:msgbox" "no box during the uninstall"
 }
@@ -146,7 +147,8 @@ case_folder_with_every_character() {
     expect_installed_in "$folder"
     run_uninstaller "$folder"
     expect_uninstalled_from "$folder"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # Without a HotSync install setup ends with 11 after the tool's first run
@@ -191,7 +193,8 @@ case_longest_folder() {
             expect_eq "$status" "$EXIT_BAD_FOLDER" "installer exit status, $length characters"
             expect_contains "$(setup_log)" "Choose a folder of at most $longest characters" "reason in the log"
             [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
-            expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+            reading=$(registration_of "$CONDUIT_CREATOR_ID")
+            expect_eq "$reading" "" "nothing registered"
         fi
         end_scene
     done
@@ -256,7 +259,8 @@ case_silent_install_refuses_a_drive_root_or_a_relative_folder() {
         expect_contains "$(setup_log)" "${given%\\}: Choose a " "the folder refused, in the log"
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")" ] || fail "setup installed to the default folder for /D=$given"
         [ ! -e "$INSTALLERS/Programs" ] || fail "setup made a folder relative to where it started"
-        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered for /D=$given"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "nothing registered for /D=$given"
     done
 }
 
@@ -302,7 +306,8 @@ case_busy_upgrade_puts_the_earlier_install_back() {
     expect_eq "$STATUS" "$EXIT_BUSY" "upgrade exit status"
     expect_eq "$(cat "$dll" 2>/dev/null || true)" earlier "the earlier DLL in its place"
     [ ! -e "$dll.previous" ] || fail "the earlier DLL's copy left"
-    expect_eq "$(entry_value DisplayVersion)" "" "no version in the entry"
+    reading=$(entry_value DisplayVersion)
+    expect_eq "$reading" "" "no version in the entry"
     local log
     log=$(setup_log)
     expect_eq "$(tail -n 1 <<<"$log")" "exit status $EXIT_BUSY" "setup's own exit status, last in the log"
@@ -380,7 +385,8 @@ case_uninstall_with_a_file_in_use_asks_for_a_restart() {
     expect_contains "$pending" "\\??\\$folder\\\\0" "the folder removed at the restart"
     expect_contains "$(setup_log)" "A restart is needed to finish the removal."$'\n'"exit status $EXIT_RESTART" \
         "the restart in the log"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     expect_installed_folders "" "Add/Remove Programs entry removed"
 }
 
@@ -396,7 +402,8 @@ case_uninstaller_that_cannot_be_written_fails_the_install() {
     expect_contains "$(setup_log)" "$folder\\$UNINSTALLER could not be written." "reason in the log"
     expect_installed_folders "" "no Add/Remove Programs entry"
     expect_install_folder_key "" "no install folder key"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # An interactive upgrade waits on its directory page, showing the earlier
@@ -446,7 +453,8 @@ case_another_example_install_of_the_conduit_is_refused() {
         [ ! -e "$(linux_path "$DEFAULT_FOLDER")/$UNINSTALLER" ] || fail "setup wrote its uninstaller"
         run_setup "$INSTALLERS" "$uninstall"
         expect_eq "$STATUS" 0 "the $other's removal"
-        expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed with the $other"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "registration removed with the $other"
         end_scene
     done <<EOF
 Windows Installer package|msiexec /i package.msi /qn|msiexec /x package.msi /qn
@@ -506,7 +514,8 @@ case_setup_killed_after_the_registration() {
         expect_not_contains "$(setup_log)" "exit status" "setup ended before it could say how, killed at the $point"
         expect_installed_folders "$DEFAULT_FOLDER" "the entry, written before the registration, killed at the $point"
         expect_detected_only_when_registered "killed at the $point"
-        expect_eq "$(sheet_detected_version nsis)" "" "not detected, killed at the $point"
+        reading=$(sheet_detected_version nsis)
+        expect_eq "$reading" "" "not detected, killed at the $point"
         restart_manager_after_kill
     done
     expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "$(expected_registration "$DEFAULT_FOLDER\\$CONDUIT_DLL")" \
@@ -517,8 +526,10 @@ case_setup_killed_after_the_registration() {
     expect_eq "$(sheet_detected_version nsis)" "$VERSION" "detected once run again"
     run_setup "$WORK" "$(quiet_uninstall_command)"
     expect_uninstalled_from "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-    expect_eq "$(registry_tree "$PRODUCT_KEY")" "" "the install's values removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
+    reading=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$reading" "" "the install's values removed"
 }
 
 # Two runs of setup at once, 0.5 s apart (an endpoint manager's retry beside
@@ -585,7 +596,8 @@ install|$SETUP_CAPTION|$SETUP_EXE|Registering the conduit with the HotSync Manag
 uninstall|$CONDUIT_NAME Uninstall|$DEFAULT_FOLDER\\$UNINSTALLER|Removing the conduit from the HotSync Manager: this can take up to two minutes...
 EOF
     await_removal "$DEFAULT_FOLDER"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
 }
 
 # The rows of the sheet's table, one a line: "status|endpoint managers|winget".
@@ -664,8 +676,10 @@ case_deployment_sheet() {
     sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL /D=C:\\" Failure "$EXIT_BAD_FOLDER" "a drive root"
     sim set "$(windows_path "$HOTSYNC")" syncing
     sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" "Try again later" "$EXIT_BUSY" "install during a synchronisation"
-    expect_eq "$(detected)" "" "not installed"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(detected)
+    expect_eq "$reading" "" "not installed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
     sim set "$(windows_path "$HOTSYNC")" idle
     sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" Success 0 "install"
     expect_eq "$(detected)" "$VERSION" "installed, by the sheet's rule"
@@ -689,7 +703,8 @@ case_deployment_sheet() {
     sim set "$(windows_path "$HOTSYNC")" idle
     sheet_run "$WORK" "$SHEET_UNINSTALL" Success 0 "uninstall"
     await_removal "$DEFAULT_FOLDER"
-    expect_eq "$(detected)" "" "uninstalled, by the sheet's rule"
+    reading=$(detected)
+    expect_eq "$reading" "" "uninstalled, by the sheet's rule"
 
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     sheet_run "$SHEET_FOLDER" "$SHEET_INSTALL" Failure "$EXIT_FAILED" "a registration refused"

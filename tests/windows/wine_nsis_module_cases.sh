@@ -27,10 +27,12 @@ case_folder_the_tool_cannot_take_is_refused() {
     while [ "${#folder}" -lt 248 ]; do folder+=x; done # and "Z:" before it
     run_setup "$FOREIGN_NSIS_BUILD/example2" "example2.exe /S /D=$(windows_path "$folder")"
     expect_eq "$STATUS" 12 "setup's exit status"
-    expect_eq "$(adapter_entry)" "" "no entry written by the script"
+    reading=$(adapter_entry)
+    expect_eq "$reading" "" "no entry written by the script"
     [ ! -e "$folder" ] || fail "setup made the folder"
     [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] || fail "setup installed to the default folder"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
 }
 
 # A folder other users may write to: refused with 15, and the reason, before
@@ -40,9 +42,11 @@ case_folder_others_may_write_to_is_refused() {
     local folder="C:\\users\\Public\\Example2"
     run_setup "$FOREIGN_NSIS_BUILD/example2" "example2.exe /S /D=$folder"
     expect_eq "$STATUS" 15 "setup's exit status"
-    expect_eq "$(adapter_entry)" "" "no entry written by the script"
+    reading=$(adapter_entry)
+    expect_eq "$reading" "" "no entry written by the script"
     [ ! -e "$(linux_path "$folder")" ] || fail "setup made the folder"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
 }
 
 # Two runs of the script at once, 0.5 s apart, one held while tarnset waits
@@ -85,7 +89,8 @@ case_forced_uninstall_after_a_lasting_failure() {
     [ ! -e "$folder/$CONDUIT_DLL" ] || fail "the DLL left after /FORCE"
     [ ! -e "$(linux_path "$ADAPTER_TOOL_FOLDER")" ] || fail "the tool's folder left after /FORCE"
     [ ! -e "$folder/example2.nsi" ] || fail "the script's own file left after /FORCE"
-    expect_eq "$(adapter_entry)" "" "the script's entry removed"
+    reading=$(adapter_entry)
+    expect_eq "$reading" "" "the script's entry removed"
 }
 
 # The DLL in use as a running program's image, which Wine, like Windows,
@@ -108,8 +113,10 @@ case_uninstall_with_a_file_in_use_ends_with_the_restart_status() {
     wait "$HOLDER" 2>/dev/null || true
     expect_eq "$STATUS" 3010 "uninstaller's exit status"
     expect_contains "$pending" "\\??\\$ADAPTER_FOLDER\\$CONDUIT_DLL\\0" "the DLL removed at the restart"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-    expect_eq "$(adapter_entry)" "" "the script's entry removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
+    reading=$(adapter_entry)
+    expect_eq "$reading" "" "the script's entry removed"
 }
 
 # example2.nsi with its uninstaller written into a subfolder, whose $INSTDIR

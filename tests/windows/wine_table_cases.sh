@@ -88,7 +88,8 @@ expect_installed() { # what
 
 expect_nothing_installed() { # what
     [ ! -e "$(linux_path "$ADAPTER_FOLDER")/$CONDUIT_DLL" ] || fail "$1: $CONDUIT_DLL left in $ADAPTER_FOLDER"
-    expect_eq "$(adapter_entry)" "" "$1: no Add/Remove Programs entry"
+    reading=$(adapter_entry)
+    expect_eq "$reading" "" "$1: no Add/Remove Programs entry"
 }
 
 # No copy that an upgrade kept aside is left once it has ended.
@@ -118,7 +119,8 @@ case_upgrade() {
     adapter_upgrade
     expect_status done "upgrade"
     expect_installed "upgraded"
-    expect_eq "$(cat "$(linux_path "$ADAPTER_FOLDER")/$CONDUIT_DLL")" "" "the new DLL in place"
+    reading=$(cat "$(linux_path "$ADAPTER_FOLDER")/$CONDUIT_DLL")
+    expect_eq "$reading" "" "the new DLL in place"
     expect_no_copies_kept "upgraded"
     expect_eq "$(adapter_entry | wc -l)" 1 "one entry (the first: $first)"
 }
@@ -131,7 +133,8 @@ case_failed_registration_undone() {
     installer_checks staged
     adapter_install
     expect_status failed "setup"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "nothing registered"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
     expect_nothing_installed "after the failed install"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"
     installer_checks refused
@@ -191,7 +194,8 @@ case_uninstall_during_a_synchronisation() {
     sim set "$(windows_path "$HOTSYNC")" idle
     adapter_uninstall
     expect_status done "uninstall run again"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
     expect_nothing_installed "uninstalled"
     installer_checks removed
 }
@@ -217,8 +221,10 @@ case_nothing_left_at_the_end() {
     expect_status done "upgrade"
     adapter_uninstall
     expect_status done "uninstall"
-    expect_eq "$(registration_of "$CONDUIT_CREATOR_ID")" "" "registration removed"
-    expect_eq "$(adapter_entry)" "" "no Add/Remove Programs entry"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "registration removed"
+    reading=$(adapter_entry)
+    expect_eq "$reading" "" "no Add/Remove Programs entry"
     [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
         fail "left behind in $ADAPTER_FOLDER: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
     expect_eq "$(manager_state)" 1 "HotSync Manager running again"

@@ -38,7 +38,8 @@ case_install_and_uninstall() {
     run_tarnset /u
     expect_eq "$STATUS" 0 "exit status"
     expect_eq "$OUT" "$UNINSTALLED_LINE" "standard output"
-    expect_eq "$(registration_of Qzvk)" "" "registration removed"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "registration removed"
 }
 
 case_directory_without_dll() {
@@ -102,7 +103,8 @@ case_world_changes_while_the_removal_runs() {
         expect_eq "$OUT" "" "standard output ($setting)"
         expect_journal_contains 'CmRemoveConduitByCreatorID("Qzvk") = 0' "earlier registration removed ($setting)"
         expect_journal_lacks "CmInstallCreator" "nothing registered ($setting)"
-        expect_eq "$(registration_of Qzvk)" "" "no registration left ($setting)"
+        reading=$(registration_of Qzvk)
+        expect_eq "$reading" "" "no registration left ($setting)"
         expect_eq "$(manager_state)" 1 "HotSync Manager running again ($setting)"
         end_scene
     done
@@ -185,7 +187,8 @@ case_concurrent_changes_keep_everything() {
     pids+=($!)
     await_writers_while_reading "${pids[@]}"
     expect_eq "$(grep -c '^\[conduit [AB][0-9]*\]' "$HOTSYNC/hotsync-state.txt")" $((2 * rounds)) "registrations kept"
-    expect_eq "$(registration_of Qzvk)" "" "the tool's last run removed its registration"
+    reading=$(registration_of Qzvk)
+    expect_eq "$reading" "" "the tool's last run removed its registration"
     expect_eq "$(manager_state)" 1 "HotSync Manager running"
 }
 

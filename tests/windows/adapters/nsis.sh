@@ -78,7 +78,8 @@ adapter_checks_failed_registration_undone_refused() {
     [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
         fail "setup left its folder behind: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
     product=$(registry_tree "$PRODUCT_KEY")
-    expect_eq "$(value_in_tree "$product" "$PRODUCT_KEY" InstallDir)" "" "no install folder key"
+    reading=$(value_in_tree "$product" "$PRODUCT_KEY" InstallDir)
+    expect_eq "$reading" "" "no install folder key"
     expect_eq "$(value_in_tree "$product" "$PRODUCT_KEY" Settings)" kept "a value setup did not write"
 }
 
