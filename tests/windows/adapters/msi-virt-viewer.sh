@@ -14,6 +14,12 @@
 # Not: failed_upgrade_keeps_the_earlier_install: Wine's msiexec does not roll back the
 # earlier version's removal (RemoveExistingProducts) when the upgrade fails, so its files cannot
 # come back here.
+# Not: uninstall_during_a_synchronisation: once Wine's msiexec has rolled back the refused
+# removal, the package's registry values (the module's remembered folder among them) and its
+# record of the product are gone: the removal run again is taken for a product not installed,
+# resolves the default folder, finds no tool there (Wine's msiexec reports an action that cannot
+# start as done) and ends 0 with the conduit registered. Windows Installer's rollback restores
+# both. The refusal during a synchronisation is held by the other MSI adapters' same case.
 VIRT_VIEWER_PARENT="C:\\Program Files\\Remote Viewers"
 ADAPTER_FOLDER="$VIRT_VIEWER_PARENT\\VirtViewer"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL_FOLDER"
@@ -44,6 +50,6 @@ expect_default_folder_untouched() {
 adapter_checks_nothing_left_at_the_end_removed() {
     expect_default_folder_untouched
 }
-adapter_checks_uninstall_during_a_synchronisation_removed() {
+adapter_checks_uninstall_after_hotsync_is_gone_removed() {
     expect_default_folder_untouched
 }
