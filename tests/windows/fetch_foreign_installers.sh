@@ -3,6 +3,8 @@
 # installer cases take the modules into, from Debian's archive, into DEST:
 #   nsis/example2.nsi, nsis/Basic.nsi        (binary package nsis-doc)
 #   wixl/SampleMachine.wxs                   (source package msitools 0.101)
+#   wixl/chezdav.wxs.in                      (source package phodav 3.0)
+#   wixl/virt-viewer.wxs.in                  (source package virt-viewer 11.0)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
 # Usage: fetch_foreign_installers.sh DEST
 # A source package comes through a private apt list with a deb-src line for
@@ -13,7 +15,8 @@
 set -euo pipefail
 
 dest=${1:?usage: fetch_foreign_installers.sh DEST}
-wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs inno/hexchat.iss.tt)
+wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs wixl/chezdav.wxs.in wixl/virt-viewer.wxs.in
+    inno/hexchat.iss.tt)
 all_there() {
     local file
     for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
@@ -31,7 +34,8 @@ apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::Sour
     -o "Dir::State::Lists=$dest/apt/lists" -o "Dir::Cache=$dest/apt/cache" -o APT::Sandbox::User=root)
 apt-get "${apt_private[@]}" -qq update
 cd "$dest/download"
-apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1
+apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1 \
+    phodav=3.0-8 virt-viewer=11.0-2
 apt-get -qq -o APT::Sandbox::User=root download nsis-doc
 
 # One member of a source package's upstream tarball, as it stands there.
@@ -42,6 +46,8 @@ from_tarball() { # tarball member file
 }
 from_tarball msitools_0.101+repack.orig.tar.xz msitools-0.101/tests/data/wixl/SampleMachine.wxs \
     "$dest/wixl/SampleMachine.wxs"
+from_tarball phodav_3.0.orig.tar.xz phodav-3.0/data/chezdav.wxs.in "$dest/wixl/chezdav.wxs.in"
+from_tarball virt-viewer_11.0.orig.tar.xz virt-viewer-11.0/data/virt-viewer.wxs.in "$dest/wixl/virt-viewer.wxs.in"
 from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
 
 dpkg-deb -x nsis-doc_*_all.deb "$dest/download/nsis-doc"
