@@ -204,8 +204,9 @@ case_copy_left_by_a_killed_upgrade_is_taken_back() {
     expect_eq "$STATUS" 13 "the refused upgrade's exit status"
     expect_eq "$(cat "$folder/$CONDUIT_DLL" 2>/dev/null || true)" earlier "the earlier DLL in its place"
     expect_no_copy_kept "after the refused upgrade"
+    # Registered again, as far as the refused call lets it.
     registration=$(registration_of "$CONDUIT_CREATOR_ID")
-    expect_eq "$registration" "$(expected_registration "$ADAPTER_FOLDER\\$CONDUIT_DLL")" "the earlier registration"
+    expect_eq "$(sed -n 's/^name=//p' <<<"$registration")" "$ADAPTER_FOLDER\\$CONDUIT_DLL" "the earlier DLL registered"
 }
 
 # A stale copy beside an install, and one left alone where nothing else is:
@@ -235,20 +236,29 @@ case_stale_copy_before_an_uninstall() {
 }
 
 # A silent run without CONDUIT_LOG keeps its lines in a log of the module's
-# own in TEMP: the command line, the tool's run with its status, the run's
-# own status last.
+# own in TEMP: a refused install its command line, the tool's run with its
+# status and the run's own status, last; an uninstall the tool's /u.
 case_silent_run_keeps_a_log() {
     module_scene
-    local log_file log
-    log_file=$(temp_folder)/$CONDUIT_SETUP_LOG
-    rm -f "$log_file"
+    local temp log
+    temp=$(temp_folder)
+    rm -f "$temp/$CONDUIT_SETUP_LOG" "$temp/$CONDUIT_UNINSTALL_LOG"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     adapter_install
-    expect_eq "$STATUS" 0 "setup's exit status"
-    [ -f "$log_file" ] || fail "no log $log_file"
-    log=$(tr -d '\r' <"$log_file")
-    expect_contains "$log" "example2.exe\" /S" "the command line in the log"
-    expect_contains "$log" "$TOOL_EXE /s \"$ADAPTER_FOLDER\": exit status 0" "the tool's run in the log"
-    expect_eq "$(tail -n 1 <<<"$log")" "exit status 0" "the run's own exit status, last"
+    expect_eq "$STATUS" 13 "the refused install's exit status"
+    [ -f "$temp/$CONDUIT_SETUP_LOG" ] || fail "no log $temp/$CONDUIT_SETUP_LOG"
+    log=$(tr -d '\r' <"$temp/$CONDUIT_SETUP_LOG")
+    expect_contains "$log" "example2.exe /S" "the command line in the log"
+    expect_contains "$log" "$TOOL_EXE /s \"$ADAPTER_FOLDER\": exit status 1" "the tool's run in the log"
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status 13" "the run's own exit status, last"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    adapter_install
+    expect_eq "$STATUS" 0 "the install's exit status"
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the uninstall's exit status"
+    [ -f "$temp/$CONDUIT_UNINSTALL_LOG" ] || fail "no log $temp/$CONDUIT_UNINSTALL_LOG"
+    log=$(tr -d '\r' <"$temp/$CONDUIT_UNINSTALL_LOG")
+    expect_contains "$log" "$TOOL_EXE /s /u: exit status 0" "the tool's /u in the uninstall's log"
 }
 
 # NSIS puts the default folder in place of a /D= that is a drive root or a
@@ -300,8 +310,9 @@ case_upgrade_that_uninstalls_first() {
     expect_eq "$STATUS" 13 "the refused upgrade's exit status"
     expect_eq "$(cat "$folder/$CONDUIT_DLL" 2>/dev/null || true)" earlier "the earlier DLL in its place"
     expect_no_copy_kept "after the refused upgrade"
+    # Registered again, as far as the refused call lets it.
     registration=$(registration_of "$CONDUIT_CREATOR_ID")
-    expect_eq "$registration" "$(expected_registration "$ADAPTER_FOLDER\\$CONDUIT_DLL")" "the earlier registration"
+    expect_eq "$(sed -n 's/^name=//p' <<<"$registration")" "$ADAPTER_FOLDER\\$CONDUIT_DLL" "the earlier DLL registered"
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
     run_setup "$variant" "example2.exe /S"
     expect_eq "$STATUS" 0 "the upgrade's exit status"
