@@ -46,7 +46,16 @@ Requirements
 Settings (!define before the include)
   CONDUIT_LOG   the name of a macro taking one text, called with each line
                 worth logging (each tool run with its exit status and what
-                it said, every decision); default: DetailPrint.
+                it said, every decision, the run's exit status when a macro
+                ends it); default: ConduitFileLog, the details list and the
+                run's log file (ConduitOpenLog).
+  CONDUIT_VERSION  the version the log's first line names (optional).
+  CONDUIT_LAUNCHER  the file name of the uninstaller's launcher
+                (ConduitLauncher); default: conduit.nsh's CONDUIT_UNINSTALLER.
+  CONDUIT_AFTER_PLACING, CONDUIT_ON_FAILURE, CONDUIT_BEFORE_UNREGISTERING,
+  CONDUIT_ON_UNINSTALL_STOP
+                the names of the script's own macros that the entry macros
+                run at those points, for its own policy (below).
   CONDUIT_EXIT_BUSY 1618, CONDUIT_EXIT_NO_HOTSYNC 11,
   CONDUIT_EXIT_BAD_FOLDER 12, CONDUIT_EXIT_FAILED 13,
   CONDUIT_EXIT_OPEN_FOLDER 15, CONDUIT_EXIT_RESTART 3010
@@ -76,27 +85,83 @@ The two macros for an existing installer
   ConduitInstall FILES
     In an install section. FILES is the folder (as File reads it, at build
     time) holding the conduit DLL, the tool and the installer's CondMgr.dll.
-    Takes the lock (ConduitLock), checks $INSTDIR (ConduitCheckFolder,
-    ConduitCheckFolderWriters), places the files (ConduitPlaceFiles) and
-    registers (ConduitRegister). On a failure it shows the reason (/SD
-    IDOK), removes $INSTDIR when it is empty and ends the run (Quit) with
-    CONDUIT_EXIT_BUSY (another setup of the conduit runs, or the tool's 2),
-    _BAD_FOLDER, _OPEN_FOLDER, _NO_HOTSYNC (3) or _FAILED: put it first in
-    the section, so that nothing of the script's own is written before a
-    refusal.
+    Takes the lock (ConduitLock), refuses a silent run's /D= that NSIS
+    replaced by the default folder (a drive root, a relative path: NSIS
+    does so before any script runs), checks $INSTDIR (ConduitCheckFolder,
+    ConduitCheckFolderWriters), places the files (ConduitPlaceFiles), runs
+    the script's CONDUIT_AFTER_PLACING and registers (ConduitRegister).
+    A failure of that hook (it sets $ConduitStatus to a word of its own,
+    $ConduitOutput and $ConduitExplanation) is undone as the tool's are
+    (ConduitUndo). After a failure from there on it runs the script's
+    CONDUIT_ON_FAILURE (the files and the registration are undone: the
+    script removes what it wrote). On a failure it shows the reason (/SD
+    IDOK), removes $INSTDIR when it is empty and ends the run (ConduitStop)
+    with CONDUIT_EXIT_BUSY (another setup of the conduit runs, or the
+    tool's 2), _BAD_FOLDER, _OPEN_FOLDER, _NO_HOTSYNC (3) or _FAILED (the
+    tool's 1, a tool that did not start, a file in use, the hook's
+    failure): put it first in the section, so that nothing of the script's
+    own is written before a refusal. It comes back only once the conduit
+    is registered.
   ConduitUninstall
-    In the Uninstall section, first. Takes the lock (ConduitLock), and ends
-    the run with CONDUIT_EXIT_BUSY when another setup holds it. Works in
-    the folder ConduitRegister remembered, else in $INSTDIR (an uninstaller
-    written into a subfolder has that subfolder as its $INSTDIR); $INSTDIR
-    is the script's own again when it comes back. Nothing to do when
-    neither the DLL nor the tool is in that folder. Else
-    ConduitUnregister, and when it says stop, ends the run (Quit) with
-    CONDUIT_EXIT_BUSY or _FAILED; else
-    ConduitRemoveFiles, and when a file waits for the next restart, sets the
-    exit status CONDUIT_EXIT_RESTART (SetErrorLevel) and the run goes on. A
-    silent uninstall after a failure that a later run would meet again
-    (not a synchronisation) stops unless its command line has /FORCE.
+    In the Uninstall section, first. When an upgrade runs this uninstaller
+    after ConduitKeepForUpgrade, changes nothing and comes back. Else takes
+    the lock (ConduitLock), and ends the run with CONDUIT_EXIT_BUSY when
+    another setup holds it. Works in the folder ConduitRegister
+    remembered, else in $INSTDIR (an uninstaller written into a subfolder
+    has that subfolder as its $INSTDIR); $INSTDIR is the script's own again
+    when it comes back. Nothing to do when neither the DLL, nor the tool,
+    nor a <dll>.previous is in that folder; a <dll>.previous alone is
+    removed. Else it runs the script's CONDUIT_BEFORE_UNREGISTERING, then
+    ConduitUnregister, and when that says stop, the script's
+    CONDUIT_ON_UNINSTALL_STOP ($ConduitStatus says why) and ends the run
+    with CONDUIT_EXIT_BUSY or _FAILED; else ConduitRemoveFiles, and when a
+    file waits for the next restart, sets the exit status
+    CONDUIT_EXIT_RESTART (SetErrorLevel) and the run goes on. A silent
+    uninstall after a failure that a later run would meet again (not a
+    synchronisation) stops unless its command line has /FORCE.
+
+For an upgrade that runs the earlier version's uninstaller first
+  ConduitKeepForUpgrade
+    Call it before the earlier uninstaller runs (ExecWait '"<earlier
+    folder>\uninstall.exe" /S _?=<earlier folder>'), and install into that
+    folder. Takes the lock and holds a second mutex, CONDUIT_MUTEX-Upgrade,
+    for as long as the setup runs: the earlier uninstaller's
+    ConduitUninstall, and its ConduitLock, see it and keep the conduit's
+    DLL, tool and registration, which ConduitInstall then replaces as any
+    upgrade's: a failed upgrade puts the earlier DLL back, registered. Only
+    an uninstaller built on a module that has this macro knows the mutex;
+    an earlier one removes the conduit, and a failed upgrade then leaves
+    none. The script's own uninstall section must not remove the install
+    folder with everything in it (RMDir /r) for the DLL to stay.
+
+The log, the launcher and the end of a run
+  ConduitOpenLog
+    Opens the run's log once (the default CONDUIT_LOG opens it at its first
+    line): the file /LOG= names (a relative one from the current folder:
+    open it in .onInit), else CONDUIT_SETUP_LOG, or CONDUIT_UNINSTALL_LOG
+    in an uninstaller, in the user's TEMP; when the file given cannot be
+    written, the one in TEMP, which says so; when neither can, no file.
+    Its first line has the time, the product, CONDUIT_VERSION and the
+    command line.
+  ConduitStop STATUS WHY
+    Logs WHY and "exit status STATUS", and ends the run with STATUS.
+  ConduitLauncher
+    In .onInit, first. An NSIS uninstaller started without _?= copies
+    itself to TEMP, starts the copy and ends at once with 0: a deployment
+    tool never learns the outcome. The launcher, a copy of the setup named
+    CONDUIT_LAUNCHER (ConduitWriteLauncher), which the entry's commands
+    name, is that tool's uninstaller: run so, this macro writes the
+    uninstaller to the plug-ins folder, runs it on the launcher's folder
+    (or the one a _?= at the end of the command line names) with _?=,
+    waits for it and ends with its exit status; the copy is deleted, and
+    after a removal (0 or 3010) the launcher and its folder, when empty, go
+    a moment after the run has ended (a hidden cmd.exe). Never returns
+    then. Do not start it from inside its folder.
+  ConduitWriteLauncher
+    Writes the launcher, $INSTDIR\CONDUIT_LAUNCHER; in CONDUIT_AFTER_PLACING,
+    before the entry that names it. Sets $ConduitStatus to 0, or to
+    "launcher" (with $ConduitOutput, $ConduitExplanation). ConduitRemoveFiles
+    deletes it, unless it is the one running.
 
 The steps they are made of, for a script with its own policy
   ConduitLock
@@ -113,7 +178,7 @@ The steps they are made of, for a script with its own policy
     argument), or to "". For a directory page's leave function, and for a
     silent run's /D=. (NSIS itself puts the default folder in place of a
     /D= that is a drive root or a relative path, without a word, before any
-    script runs: a script that must refuse those reads its command line.)
+    script runs: ConduitInstall reads its command line for those.)
   ConduitCheckFolderWriters
     Sets $ConduitFolderFault to a sentence when $INSTDIR may be written by
     other users, or to "". Taken: a folder under $PROGRAMFILES or
@@ -125,14 +190,17 @@ The steps they are made of, for a script with its own policy
     folder under those was given other rights is not checked.
     CONDUIT_ANY_FOLDER turns the check off.
   ConduitPlaceFiles FILES
-    Keeps an earlier install's DLL aside as <dll>.previous, then copies the
-    DLL to $INSTDIR and the tool and CondMgr.dll to CONDUIT_TOOL_FOLDER.
+    Takes back a <dll>.previous where no DLL is, in the folder the conduit
+    is registered in (an earlier setup ended after it kept the DLL aside),
+    and deletes any other <dll>.previous. Keeps an earlier install's DLL
+    aside as <dll>.previous, then copies the DLL to $INSTDIR and the tool
+    and CondMgr.dll to CONDUIT_TOOL_FOLDER.
     Sets $ConduitEarlierKept to 1 when it kept one aside. Sets $ConduitStatus
     to 0, or to "in use" when the earlier DLL could not be moved: nothing
     copied.
   ConduitRegister
-    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside and
-    remembers $INSTDIR: value InstallFolder of HKLM\CONDUIT_FOLDER_KEY, in
+    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside (at the
+    next restart when it is in use) and remembers $INSTDIR: value InstallFolder of HKLM\CONDUIT_FOLDER_KEY, in
     the 32-bit view, whatever the script's SetRegView. On any
     other status it runs ConduitUndo; $ConduitStatus and $ConduitOutput are
     then the failed run's. Each run of the tool shows its CONDUIT_TEXT_*
@@ -160,9 +228,10 @@ The steps they are made of, for a script with its own policy
     synchronisation: the box says to run the uninstaller again) and on a
     failure the user did not let go.
   ConduitRemoveFiles
-    Deletes the DLL, a copy kept aside, the tool folder and the remembered
-    folder (the value, and its key when empty); what is in use goes at the
-    next restart (/REBOOTOK: ${RebootFlag} is then true).
+    Deletes the DLL, a copy kept aside, the tool folder, the launcher (not
+    the running one) and the remembered folder (the value, and its key when
+    empty); what is in use goes at the next restart (/REBOOTOK:
+    ${RebootFlag} is then true).
 */
 !ifndef CONDUIT_HEADER_INCLUDED
 !define CONDUIT_HEADER_INCLUDED
@@ -489,6 +558,16 @@ The steps they are made of, for a script with its own policy
 !macro ConduitLock
     !insertmacro _ConduitVar ConduitLocked
     ; Once taken, it is this process's for good: taking it again changes nothing.
+    !ifdef __UNINSTALL__
+        ; An uninstaller that an upgrade runs (ConduitKeepForUpgrade) has
+        ; the lock that upgrade holds.
+        ${If} $ConduitLocked != 1
+            !insertmacro _ConduitIfUpgrading
+            ${If} $_ConduitUpgrading == 1
+                StrCpy $ConduitLocked 1
+            ${EndIf}
+        ${EndIf}
+    !endif
     ${If} $ConduitLocked != 1
         System::Store "s"
         System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${CONDUIT_MUTEX}") p .r0 ?e'
@@ -653,12 +732,16 @@ The steps they are made of, for a script with its own policy
         ${If} $_ConduitHere == 1
             ClearErrors
             Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
-            ${IfNot} ${Errors}
+            ${If} ${Errors}
+                StrCpy $ConduitStatus "in use"
+                StrCpy $ConduitOutput "$INSTDIR\${CONDUIT_DLL}.previous, which an earlier setup kept aside, cannot be taken back."
+            ${Else}
                 ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous, which an earlier setup kept aside, is $INSTDIR\${CONDUIT_DLL} again."
             ${EndIf}
         ${EndIf}
     ${EndIf}
-    ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
+    ${If} $ConduitStatus != 0
+    ${ElseIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
         SetFileAttributes "$INSTDIR\${CONDUIT_DLL}.previous" NORMAL
         Delete "$INSTDIR\${CONDUIT_DLL}.previous"
         ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
@@ -667,7 +750,8 @@ The steps they are made of, for a script with its own policy
             ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous, left by an earlier setup, is deleted."
         ${EndIf}
     ${EndIf}
-    ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+    ${If} $ConduitStatus != 0
+    ${ElseIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
         ClearErrors
         Rename "$INSTDIR\${CONDUIT_DLL}" "$INSTDIR\${CONDUIT_DLL}.previous"
         ${If} ${Errors}

@@ -6,7 +6,10 @@
 # before the script writes anything; a second setup while one runs changes
 # nothing; a lasting failure stops the uninstall unless /FORCE; a file in
 # use ends the uninstall with the restart status; an uninstaller written into
-# a subfolder removes the conduit from the folder it was installed to. Usage:
+# a subfolder removes the conduit from the folder it was installed to; an
+# upgrade that runs the earlier uninstaller first keeps the earlier install
+# until its own registers; no <dll>.previous is left or stands in the way; a
+# silent run keeps a log; a /D= that NSIS replaces is refused. Usage:
 # wine_nsis_module_cases.sh CASE (see wine_lib.sh for what it needs).
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
@@ -18,9 +21,8 @@ module_scene() {
 }
 
 # A folder too long for the conduit's files: refused with 12 before the
-# script writes anything. (A drive root or a relative /D= never reaches the
-# macros: NSIS puts the default folder in its place; the example setup reads
-# its command line for that itself.)
+# script writes anything. (A drive root or a relative /D=, which NSIS
+# replaces by the default folder: folder_nsis_replaces_is_refused.)
 case_folder_the_tool_cannot_take_is_refused() {
     module_scene
     local folder=$WORK/x
@@ -280,7 +282,8 @@ case_folder_nsis_replaces_is_refused() {
 
 # example2.nsi with a section before its own that runs the earlier
 # install's uninstaller first (/S _?=), as many setups upgrade, having
-# called ConduitKeepForUpgrade: that uninstaller keeps the conduit's DLL and
+# called ConduitKeepForUpgrade, and an uninstaller that takes the lock
+# itself first: that uninstaller runs, and keeps the conduit's DLL and
 # registration. An upgrade whose registration is refused puts the earlier
 # DLL back, registered; one that succeeds leaves the new one, registered,
 # and no copy.
@@ -289,6 +292,13 @@ case_upgrade_that_uninstalls_first() {
     local variant=$WORK/example2-upgrade folder registration
     cp -r "$FOREIGN_NSIS_BUILD/example2" "$variant"
     awk '/^Section "Example2 \(required\)"/ && !done {
+            print "Function un.onInit"
+            print "  !insertmacro ConduitLock"
+            print "  ${If} $ConduitLocked != 1"
+            print "    SetErrorLevel 1618"
+            print "    Quit"
+            print "  ${EndIf}"
+            print "FunctionEnd"
             print "Section \"-Earlier version\""
             print "  ReadRegStr $0 HKLM \"Software\\NSIS_Example2\" \"Install_Dir\""
             print "  ${If} ${FileExists} \"$0\\uninstall.exe\""
