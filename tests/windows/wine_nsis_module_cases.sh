@@ -284,9 +284,10 @@ case_folder_nsis_replaces_is_refused() {
 # install's uninstaller first (/S _?=), as many setups upgrade, having
 # called ConduitKeepForUpgrade, and an uninstaller that takes the lock
 # itself first: that uninstaller runs, and keeps the conduit's DLL and
-# registration. An upgrade whose registration is refused puts the earlier
-# DLL back, registered; one that succeeds leaves the new one, registered,
-# and no copy.
+# registration, and removes the script's own files. An upgrade whose
+# registration is refused puts the earlier DLL back, registered; one that
+# succeeds leaves the new one, registered, and no copy; the uninstall then
+# removes it.
 case_upgrade_that_uninstalls_first() {
     module_scene
     local variant=$WORK/example2-upgrade folder registration
@@ -318,6 +319,7 @@ case_upgrade_that_uninstalls_first() {
     sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
     run_setup "$variant" "example2.exe /S"
     expect_eq "$STATUS" 13 "the refused upgrade's exit status"
+    [ ! -e "$folder/example2.nsi" ] || fail "the earlier uninstaller did not run: the script's own file is left"
     expect_eq "$(cat "$folder/$CONDUIT_DLL" 2>/dev/null || true)" earlier "the earlier DLL in its place"
     expect_no_copy_kept "after the refused upgrade"
     # Registered again, as far as the refused call lets it.
@@ -332,6 +334,13 @@ case_upgrade_that_uninstalls_first() {
     expect_eq "$registration" "$(expected_registration "$ADAPTER_FOLDER\\$CONDUIT_DLL")" "the new registration"
     [ -f "$(linux_path "$ADAPTER_TOOL_FOLDER")/$TOOL_EXE" ] || fail "no $TOOL_EXE in $ADAPTER_TOOL_FOLDER"
     [ -n "$(adapter_entry)" ] || fail "no entry after the upgrade"
+    # Its own uninstall, with no upgrade running: the lock its un.onInit took
+    # is the one ConduitUninstall needs.
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the uninstall's exit status"
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$registration" "" "registration removed"
+    [ ! -e "$folder/$CONDUIT_DLL" ] || fail "the DLL left"
 }
 
 run_wine_case "$1"
