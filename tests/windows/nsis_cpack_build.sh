@@ -3,21 +3,22 @@
 # cmake-data 3.25.1, fetched by fetch_foreign_installers.sh), the script of
 # every CMake project's NSIS setup, nobody here wrote it, filled as cpack
 # 3.25 fills it for a project "Sample" 1.0.0 of "Sample Authors" that installs
-# bin/sample.exe, with CPACK_PACKAGE_INSTALL_DIRECTORY "Sample" and
-# CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON, and that takes
-# hotsync-conduit.nsh in by the three lines a document gives, where a CMake
-# project puts its own lines: CPACK_NSIS_DEFINES (before the first
-# Section; the module needs a Unicode script, which the template is not, so
-# `Unicode true` comes first), CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS (first
-# in the install section, before its File) and
-# CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS (in Section "Uninstall", before it
-# removes anything). Two versions, Sample-1.0.0-win32.exe and
-# Sample-1.1.0-win32.exe, in OUT, for one conduit.
+# bin/sample.exe, with CPACK_PACKAGE_INSTALL_DIRECTORY "Sample", and that
+# takes hotsync-conduit.nsh in as a document tells a CMake project to: its
+# CMake lines, which set CPACK_NSIS_DEFINES (before the first Section),
+# CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS (first in the install section, before
+# its File), CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS (in Section "Uninstall",
+# before it removes anything) and CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL,
+# are configured by cmake in a project of their own, and the values cmake
+# hands cpack (CPackConfig.cmake) go into the template. Two versions,
+# Sample-1.0.0-win32.exe and Sample-1.1.0-win32.exe, in OUT, for one conduit.
 #   nsis_cpack_build.sh DOCUMENT CONDUIT_BUILD SOURCE_DIR FOREIGN OUT [SAME_AS]
-# DOCUMENT: docs/installer-authors.md or a rendered guide; its snippets are
-# the fenced blocks after `<!-- snippet nsis-include -->`, `nsis-install`
-# and `nsis-uninstall`, taken as written. SAME_AS: a document that must give
-# the same lines (the package's guide of the build's conduit).
+# DOCUMENT: docs/installer-authors.md or a rendered guide; its CMake lines
+# are the fenced block after `<!-- snippet cpack-nsis -->`, taken as
+# written, with the module, conduit.nsh and the three files in the folder
+# "conduit" of the project's source tree, as the document puts them.
+# SAME_AS: a document that must give the same lines (the package's guide of
+# the build's conduit).
 # CONDUIT_BUILD: the build whose conduit.nsh and three files are installed.
 # What the script installs or reads gets a stand-in: the project's files,
 # its licence and the options page's NSIS.InstallOptions.ini.
@@ -33,26 +34,43 @@ same_as=${6:-}
 VERSIONS=(1.0.0 1.1.0)
 template=$foreign/nsis/NSIS.template.in
 
-names=(nsis-include nsis-install nsis-uninstall)
-snippets=()
-for name in "${names[@]}"; do
-    snippet=$(snippet_of "$document" "$name")
-    [ -n "$snippet" ] || fail "$document has no NSIS snippet after <!-- snippet $name -->"
-    if [ -n "$same_as" ]; then
-        other=$(snippet_of "$same_as" "$name")
-        expect_eq "$other" "$snippet" "the $name snippet of $same_as"
-    fi
-    snippets+=("$snippet")
-done
+snippet=$(snippet_of "$document" cpack-nsis)
+[ -n "$snippet" ] || fail "$document has no CMake lines after <!-- snippet cpack-nsis -->"
+if [ -n "$same_as" ]; then
+    other=$(snippet_of "$same_as" cpack-nsis)
+    expect_eq "$other" "$snippet" "the cpack-nsis snippet of $same_as"
+fi
 [ -s "$template" ] || fail "no $template: run fetch_foreign_installers.sh"
 
 rm -rf "$out"
+# The project: the document's lines before include(CPack), the module's
+# files where the document puts them.
+project=$out/project
+mkdir -p "$project/conduit/files"
+cp "$source_dir/examples/installer/hotsync-conduit.nsh" "$conduit_build/conduit.nsh" "$project/conduit/"
+cp "$conduit_build/installers/files/"* "$project/conduit/files/"
+rm -f "$project/conduit/files/files.stamp"
+printf '%s\n' "cmake_minimum_required(VERSION 3.25)" "project(Sample VERSION 1.0.0 LANGUAGES NONE)" \
+    "$snippet" "include(CPack)" >"$project/CMakeLists.txt"
+cmake -S "$project" -B "$out/project-build" >"$out/cmake.log" 2>&1 || fail "cmake: $(cat "$out/cmake.log")"
+# Each value cpack reads, to a file of its name: a value may hold lines.
+project_values=$out/project-values
+cmake_variables=(CPACK_NSIS_DEFINES CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL)
+cat >"$out/project-values.cmake" <<EOF
+include("$out/project-build/CPackConfig.cmake")
+foreach(name ${cmake_variables[*]})
+    file(WRITE "$project_values/\${name}" "\${\${name}}")
+endforeach()
+EOF
+cmake -P "$out/project-values.cmake" >"$out/cmake.log" 2>&1 || fail "reading CPackConfig.cmake: $(cat "$out/cmake.log")"
+from_project=()
+for name in "${cmake_variables[@]}"; do
+    from_project+=("$name=$(cat "$project_values/$name")")
+done
 # Where cpack writes the script and stages what it installs.
 nsis=$out/_CPack_Packages/win32/NSIS
-mkdir -p "$nsis/files"
-cp "$source_dir/examples/installer/hotsync-conduit.nsh" "$conduit_build/conduit.nsh" "$nsis/"
-cp "$conduit_build/installers/files/"* "$nsis/files/"
-rm -f "$nsis/files/files.stamp"
+mkdir -p "$nsis"
 echo "Stands in for the project's licence." >"$nsis/License.txt"
 # The options page's fields, which the script reads (5: the desktop icon)
 # and shows only when the project adds itself to PATH.
@@ -123,14 +141,13 @@ fill_template() { # template NAME=VALUE...
     }' "$template"
 }
 
-# What cpack 3.25 writes for this project; what it leaves empty stays so.
-# ENABLE_UNINSTALL_BEFORE_INSTALL ON: the setup runs the earlier version's
-# uninstaller from .onInit (ExecWait '"$0" /S _?=$3') before any section.
+# What cpack 3.25 writes for this project beside the document's values;
+# what it leaves empty stays so.
 cpack_values() { # version
     local empty
     for empty in CPACK_DOWNLOAD_SITE CPACK_NSIS_BRANDING_TEXT_CODE CPACK_NSIS_COMPONENT_SECTIONS \
         CPACK_NSIS_COMPONENT_SECTION_LIST CPACK_NSIS_CONTACT CPACK_NSIS_CREATE_ICONS CPACK_NSIS_CREATE_ICONS_EXTRA \
-        CPACK_NSIS_DELETE_ICONS CPACK_NSIS_DELETE_ICONS_EXTRA CPACK_NSIS_EXTRA_INSTALL_COMMANDS CPACK_NSIS_HELP_LINK \
+        CPACK_NSIS_DELETE_ICONS CPACK_NSIS_DELETE_ICONS_EXTRA CPACK_NSIS_HELP_LINK \
         CPACK_NSIS_INSTALLATION_TYPES CPACK_NSIS_INSTALLED_ICON_NAME CPACK_NSIS_INSTALLER_FINISH_TITLE_CODE \
         CPACK_NSIS_INSTALLER_FINISH_TITLE_3LINES_CODE CPACK_NSIS_INSTALLER_ICON_CODE \
         CPACK_NSIS_INSTALLER_MUI_COMPONENTS_DESC CPACK_NSIS_INSTALLER_MUI_FINISHPAGE_RUN_CODE \
@@ -146,7 +163,6 @@ cpack_values() { # version
         'CPACK_NSIS_INSTALL_ROOT=$PROGRAMFILES' "CPACK_PACKAGE_INSTALL_DIRECTORY=Sample" \
         "CPACK_PACKAGE_INSTALL_REGISTRY_KEY=Sample" "CPACK_NSIS_PACKAGE_NAME=Sample" "CPACK_NSIS_DISPLAY_NAME=Sample" \
         "CPACK_PACKAGE_VENDOR=Sample Authors" "CPACK_NSIS_UNINSTALL_NAME=Uninstall" \
-        "CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL=ON" \
         "CPACK_NSIS_LICENSE_PAGE=!insertmacro MUI_PAGE_LICENSE \"$nsis/License.txt\"" \
         'CPACK_NSIS_FULL_INSTALL=File /r "${INST_DIR}\*.*"' \
         'CPACK_NSIS_DELETE_FILES=  Delete "$INSTDIR\bin\sample.exe"' \
@@ -174,16 +190,17 @@ build_project() { # version script log [NAME=VALUE...]
     [ -f "$nsis/Sample-$version-win32.exe" ] || fail "$script built no Sample-$version-win32.exe"
 }
 
-build_project "${VERSIONS[0]}" project-alone.nsi "$out/makensis-alone.log" "CPACK_NSIS_DEFINES=Unicode true" \
-    CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS= CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS=
+# Alone: the project's values with no line of the module's (a Unicode
+# script still, as the module's takes it).
+build_project "${VERSIONS[0]}" project-alone.nsi "$out/makensis-alone.log" "${from_project[@]}" \
+    "CPACK_NSIS_DEFINES=Unicode true" CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS= CPACK_NSIS_EXTRA_INSTALL_COMMANDS= \
+    CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS=
 rm "$nsis/Sample-${VERSIONS[0]}-win32.exe"
 own_warnings=$(warnings_in "$out/makensis-alone.log")
 for version in "${VERSIONS[@]}"; do
-    build_project "$version" "project-$version.nsi" "$out/makensis-$version.log" \
-        "CPACK_NSIS_DEFINES=Unicode true"$'\n'"${snippets[0]}" "CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS=${snippets[1]}" \
-        "CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS=${snippets[2]}"
+    build_project "$version" "project-$version.nsi" "$out/makensis-$version.log" "${from_project[@]}"
     warnings=$(warnings_in "$out/makensis-$version.log")
     expect_eq "$warnings" "$own_warnings" "makensis's warnings with the snippets of $document (the template's own alone)"
     mv "$nsis/Sample-$version-win32.exe" "$out/"
 done
-echo "PASS: CPack's NSIS setup with the NSIS lines of $document"
+echo "PASS: CPack's NSIS setup with the CMake lines of $document"

@@ -1,15 +1,15 @@
 # CPack's NSIS template (cmake-data 3.25.1), the setup every CMake project
 # packs with cpack, filled for a project "Sample" with hotsync-conduit.nsh
-# taken in by the documents' three lines through the template's own
-# CPACK_NSIS_* lines (nsis_cpack_build.sh), for the case table: per machine
-# (its .onInit makes an administrator's install an all-users one), in
-# $PROGRAMFILES\Sample, two versions; its Add/Remove Programs entry is
-# HKLM\...\Uninstall\Sample. The shapes it brings: its upgrade runs the
-# earlier version's uninstaller first (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL:
-# ExecWait '"$0" /S _?=$3' in .onInit, before any section, so before the
-# module's ConduitInstall takes its lock), and names of its own beside the
-# module's (VERSION, PATCH, INST_DIR; StrStr, Trim, AddToPath, IsNT, ...;
-# MUI.nsh, Sections.nsh and WinMessages.nsh included).
+# taken in by the guide's CMake lines (nsis_cpack_build.sh), for the case
+# table: per machine (its .onInit makes an administrator's install an
+# all-users one), in $PROGRAMFILES\Sample, two versions; its Add/Remove
+# Programs entry is HKLM\...\Uninstall\Sample. The shapes it brings: the
+# module's lines in the template's CPACK_NSIS_* places, its upgrade in place
+# (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF, as the guide says: ON runs
+# the earlier uninstaller from .onInit, before any line of the module's),
+# and names of its own beside the module's (VERSION, PATCH, INST_DIR;
+# StrStr, Trim, AddToPath, IsNT, ...; MUI.nsh, Sections.nsh and
+# WinMessages.nsh included).
 # Needs: nsis_cpack
 source "$(dirname "${BASH_SOURCE[0]}")/../nsis_adapter_lib.sh"
 ADAPTER_FOLDER="C:\\Program Files\\Sample"
@@ -27,11 +27,11 @@ adapter_forget() {
 }
 
 adapter_install() {
-    run_setup "$CPACK_BUILD" "Sample-1.0.0-win32.exe /S"
+    foreign_nsis_run "$CPACK_BUILD" "Sample-1.0.0-win32.exe /S"
 }
 
 adapter_upgrade() {
-    run_setup "$CPACK_BUILD" "Sample-1.1.0-win32.exe /S"
+    foreign_nsis_run "$CPACK_BUILD" "Sample-1.1.0-win32.exe /S"
 }
 
 adapter_uninstall() {
