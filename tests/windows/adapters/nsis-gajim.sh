@@ -32,11 +32,11 @@ adapter_forget() {
 }
 
 adapter_install() {
-    run_setup "$GAJIM_BUILD" "Gajim-1.7.3.exe /S"
+    foreign_nsis_run "$GAJIM_BUILD" "Gajim-1.7.3.exe /S"
 }
 
 adapter_upgrade() {
-    run_setup "$GAJIM_BUILD" "Gajim-1.7.4.exe /S"
+    foreign_nsis_run "$GAJIM_BUILD" "Gajim-1.7.4.exe /S"
 }
 
 adapter_uninstall() {
