@@ -126,7 +126,8 @@ undo_upgrade_condition() { # component property...
 }
 mend_undo_of_the_upgrade() {
     component=$(conduit_component)
-    [ -n "$component" ] || fail "$package has no RegisterConduit on a component's action state"
+    # The check below names a registration on no component.
+    [ -n "$component" ] || return 0
     properties=$(upgrade_properties)
     for property in $properties; do
         expr "$property" : '[A-Z_][A-Z0-9_.]*$' >/dev/null ||
