@@ -5,6 +5,7 @@
 # installs, by their Linux paths, the first version first) before it
 # sources this.
 MSI_TOOL_LOG=
+source "$(dirname "${BASH_SOURCE[0]}")/msi_log_lib.sh"
 
 # msiexec, silent, its verbose log and the wrapper's log in the case's folder.
 # The wrapper appends to its log and msiexec writes its own afresh: each run

@@ -11,10 +11,9 @@
 # Needs: msi_chezdav
 # Not: failed_upgrade_keeps_the_earlier_install: Wine's msiexec does not roll back the
 # earlier version's removal (RemoveExistingProducts) when the upgrade fails, so its files cannot
-# come back here. Nor does its rollback run the module's UndoUpgradeRegistration for this
-# package (msiexec's log names RegisterConduit twice, no undo action): the module runs it on
-# MajorUpgrade's WIX_UPGRADE_DETECTED, and this source's own Upgrade table sets
-# OLDERVERSIONBEINGUPGRADED instead.
+# come back here; what msiexec runs in that rollback (the module's undo, on this source's own
+# Upgrade table's OLDERVERSIONBEINGUPGRADED) is held by the MSI module's suite's
+# failed_upgrade_undone_in_the_rollback.
 ADAPTER_FOLDER="C:\\Program Files\\chezdav"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL_FOLDER"
 MSI_PACKAGES=("$CONDUIT_BUILD/msi-chezdav/first/chezdav.msi" "$CONDUIT_BUILD/msi-chezdav/next/chezdav.msi")

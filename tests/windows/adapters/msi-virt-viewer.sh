@@ -13,10 +13,9 @@
 # Needs: msi_virt_viewer
 # Not: failed_upgrade_keeps_the_earlier_install: Wine's msiexec does not roll back the
 # earlier version's removal (RemoveExistingProducts) when the upgrade fails, so its files cannot
-# come back here. Nor does its rollback run the module's UndoUpgradeRegistration for this
-# package (msiexec's log names RegisterConduit twice, no undo action): the module runs it on
-# MajorUpgrade's WIX_UPGRADE_DETECTED, and this source's own Upgrade table sets
-# OLDERVERSIONBEINGUPGRADED instead.
+# come back here; what msiexec runs in that rollback (the module's undo, on this source's own
+# Upgrade table's OLDERVERSIONBEINGUPGRADED) is held by the MSI module's suite's
+# failed_upgrade_undone_in_the_rollback.
 # Not: uninstall_during_a_synchronisation: once Wine's msiexec has rolled back the refused
 # removal, the package's registry values (the module's remembered folder among them) and its
 # record of the product are gone: the removal run again is taken for a product not installed,
