@@ -889,8 +889,8 @@ build_own_setup() { # name version lines [translation]
 }
 
 # A script's own entries of each kind that writes something: folders, INI
-# files (one with an uninstall flag), values (one key with one); `name`
-# names their folder and key.
+# files (one with an uninstall flag), values (one key with one), a
+# shortcut; `name` names their folder and key.
 own_entries() { # name
     cat <<END
 [Dirs]
@@ -902,9 +902,12 @@ Filename: "{commonappdata}\\$1\\machine.ini"; Section: "Paths"; Key: "Data"; Str
 [Registry]
 Root: HKLM; Subkey: "Software\\$1"; ValueType: string; ValueName: "Path"; ValueData: "{app}"
 Root: HKLM; Subkey: "Software\\$1\\Settings"; ValueType: dword; ValueName: "Level"; ValueData: 1; Flags: uninsdeletekey
+[Icons]
+Name: "{app}\\links\\Remove"; Filename: "{app}\\unins000.exe"
 [UninstallDelete]
 Type: files; Name: "{app}\\conf\\settings.ini"
 Type: dirifempty; Name: "{app}\\conf"
+Type: dirifempty; Name: "{app}\\links"
 END
 }
 
@@ -917,7 +920,7 @@ expect_none_of_the_own_entries() { # name folder what
     expect_eq "$reading" "" "$3: the script's own values"
 }
 
-# A script's own [Dirs], [INI] and [Registry] entries: an install refused
+# A script's own [Dirs], [INI], [Registry] and [Icons] entries: an install refused
 # (the Conduit Manager refuses the registration; a synchronisation is in
 # progress) leaves none of their folders, files and values after its
 # rollback. One that goes through writes them all.
@@ -950,6 +953,7 @@ END
     [ -f "$WINEPREFIX/drive_c/ProgramData/$name/machine.ini" ] || fail "no machine.ini written"
     [ -d "$(linux_path "$folder")/data" ] && [ -d "$WINEPREFIX/drive_c/ProgramData/$name/cache" ] ||
         fail "the script's own folders not made"
+    [ -f "$(linux_path "$folder")/links/Remove.lnk" ] || fail "the script's own shortcut not made"
     values=$(registry_tree "HKLM\\Software\\$name")
     expect_eq "$(value_in_tree "$values" "HKLM\\Software\\$name" Path)" "$folder" "the script's own value"
     run_uninstaller "$folder"
