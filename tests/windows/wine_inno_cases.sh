@@ -1050,16 +1050,21 @@ case_stale_copies_stand_in_the_way_of_nothing() {
 # its own, the uninstall removes both.
 case_64_bit_install_mode_takes_the_32_bit_places() {
     new_inno_scene
-    local app conduit translation values
+    local app conduit section registry files values
     app="$CASE_FOLDER\\App"
     conduit="C:\\Program Files\\$CONDUIT_FILE_NAME"
     build_own_setup own64 "$VERSION" $'[Setup]\r\nArchitecturesInstallIn64BitMode=x64compatible' "$WORK/own64-translation.iss"
-    translation=$(tr -d '\r' <"$WORK/own64-translation.iss")
-    expect_contains "$translation" $'\nRoot: HKLM32; Subkey: "Software\\'"$CONDUIT_FILE_NAME"'"; ValueType: string; ValueName: "InstallDir"' \
+    # The include's entries, the name as a section writes it ({ doubled).
+    section=${CONDUIT_FILE_NAME//\{/\{\{}
+    registry=$(tr -d '\r' <"$WORK/own64-translation.iss" | grep '^Root: ')
+    expect_contains "$registry" "Root: HKLM32; Subkey: \"Software\\$section\"; ValueType: string; ValueName: \"InstallDir\"" \
         "the include's values in the 32-bit view"
-    expect_contains "$translation" "DestDir: \"{commonpf32}\\$CONDUIT_FILE_NAME\";" "the include's DLL under the 32-bit Program Files"
-    expect_contains "$translation" "DestDir: \"{commonpf32}\\$CONDUIT_FILE_NAME\\$CONDUIT_TOOL\";" \
-        "the include's tool under the 32-bit Program Files"
+    files=$(tr -d '\r' <"$WORK/own64-translation.iss" | grep '^Source: ' | sed 's/^Source: "[^"]*"; //')
+    expect_eq "$files" "DestDir: \"{commonpf32}\\$section\"; Flags: ignoreversion
+DestDir: \"{commonpf32}\\$section\\$CONDUIT_TOOL\"; Flags: ignoreversion
+DestDir: \"{commonpf32}\\$section\\$CONDUIT_TOOL\"; Flags: ignoreversion
+DestDir: \"{commonpf32}\\$section\\$CONDUIT_TOOL\"; ExternalSize: 0; Flags: external skipifsourcedoesntexist" \
+        "the include's files under the 32-bit Program Files"
     run_setup "$WORK" "own64.exe $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" /DIR=\"$app\""
     expect_eq "$STATUS" 0 "setup exit status"
     reading=$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')
