@@ -965,35 +965,54 @@ END
 
 # An upgrade killed once it has kept the earlier install's files aside
 # (while tarnset waits for the HotSync Manager to close, and once it has
-# registered the conduit): the next run puts them back before it changes
-# anything, so that one refused (a synchronisation) leaves the earlier
-# install as it was, and one that goes through leaves no copy.
+# registered the conduit): the next run, setup or the uninstaller, puts them
+# back before it changes anything, so that one refused (a synchronisation)
+# leaves the earlier install as it was, and one that goes through leaves no
+# copy. One that cannot put a copy back (what the killed run copied in its
+# place is in use) stops before it changes anything, naming it.
 case_upgrade_killed_after_keeping_the_earlier_files_aside() {
-    local point
+    local point next dll
     for point in "${KILL_POINTS[@]}"; do
-        new_inno_scene
-        install_first_version
-        mark_earlier_files "$FIRST"
-        rm -f "$WORK/setup.log"
-        ready_kill_point "$point"
-        start_setup "$INSTALLERS/$NEXT_SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")"
-        await_kill_point "$point" "$FIRST\\$CONDUIT_DLL" adapter_log
-        kill_windows_images "$NEXT_SETUP_EXE" "${NEXT_SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
-        wait "$SETUP_PID" || true
-        [ -f "$(linux_path "$FIRST")/$CONDUIT_DLL.previous" ] || fail "nothing kept aside, killed at the $point"
-        restart_manager_after_kill
-        sim set "$(windows_path "$HOTSYNC")" syncing
-        run_installer "$NEXT_SETUP_EXE"
-        sim set "$(windows_path "$HOTSYNC")" idle
-        expect_eq "$STATUS" "$EXIT_TRY_LATER" "next setup run again during a synchronisation, killed at the $point"
-        expect_earlier_files "$FIRST"
-        expect_installed_in "$FIRST" "$VERSION"
-        run_installer "$NEXT_SETUP_EXE"
-        expect_eq "$STATUS" 0 "next setup run again, killed at the $point"
-        expect_installed_in "$FIRST" "$NEXT_VERSION"
-        run_uninstaller "$FIRST"
-        expect_uninstalled_from "$FIRST"
-        end_scene
+        for next in setup uninstaller; do
+            new_inno_scene
+            install_first_version
+            mark_earlier_files "$FIRST"
+            rm -f "$WORK/setup.log"
+            ready_kill_point "$point"
+            start_setup "$INSTALLERS/$NEXT_SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")"
+            await_kill_point "$point" "$FIRST\\$CONDUIT_DLL" adapter_log
+            kill_windows_images "$NEXT_SETUP_EXE" "${NEXT_SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
+            wait "$SETUP_PID" || true
+            dll=$(linux_path "$FIRST")/$CONDUIT_DLL
+            [ -f "$dll.previous" ] || fail "nothing kept aside, killed at the $point"
+            restart_manager_after_kill
+            if [ "$point" = close ] && [ "$next" = setup ]; then
+                start_holder "$FIRST\\$CONDUIT_DLL"
+                run_installer "$NEXT_SETUP_EXE"
+                stop_holder
+                expect_eq "$STATUS" "$EXIT_STOPPED" "next setup run again with the killed run's DLL in use"
+                expect_stop_reason Setup "An upgrade that did not finish kept the earlier $FIRST\\$CONDUIT_DLL aside as $CONDUIT_DLL.previous, and it could not be put back: nothing else was changed. Close what uses $CONDUIT_DLL, then run setup again."
+                reading=$(tail -c 15 "$dll.previous")
+                expect_eq "$reading" "earlier install" "the earlier DLL still kept aside"
+            fi
+            sim set "$(windows_path "$HOTSYNC")" syncing
+            if [ "$next" = setup ]; then
+                run_installer "$NEXT_SETUP_EXE"
+                expect_eq "$STATUS" "$EXIT_TRY_LATER" "next setup run again during a synchronisation, killed at the $point"
+            else
+                run_uninstaller "$FIRST"
+                expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller during a synchronisation, killed at the $point"
+            fi
+            sim set "$(windows_path "$HOTSYNC")" idle
+            expect_earlier_files "$FIRST"
+            expect_installed_in "$FIRST" "$VERSION"
+            run_installer "$NEXT_SETUP_EXE"
+            expect_eq "$STATUS" 0 "next setup run again, killed at the $point"
+            expect_installed_in "$FIRST" "$NEXT_VERSION"
+            run_uninstaller "$FIRST"
+            expect_uninstalled_from "$FIRST"
+            end_scene
+        done
     done
 }
 
