@@ -4,6 +4,8 @@
 #   nsis/example2.nsi, nsis/Basic.nsi        (binary package nsis-doc)
 #   wixl/SampleMachine.wxs                   (source package msitools 0.101)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
+#   inno/tuxpaint.iss                        (source package tuxpaint 0.9.28)
+#   inno/winvnc.iss.in                       (source package tigervnc 1.12.0)
 # Usage: fetch_foreign_installers.sh DEST
 # A source package comes through a private apt list with a deb-src line for
 # the archive the machine's own apt sources use, in a folder of DEST's own:
@@ -13,7 +15,8 @@
 set -euo pipefail
 
 dest=${1:?usage: fetch_foreign_installers.sh DEST}
-wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs inno/hexchat.iss.tt)
+wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs inno/hexchat.iss.tt inno/tuxpaint.iss
+    inno/winvnc.iss.in)
 all_there() {
     local file
     for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
@@ -31,18 +34,22 @@ apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::Sour
     -o "Dir::State::Lists=$dest/apt/lists" -o "Dir::Cache=$dest/apt/cache" -o APT::Sandbox::User=root)
 apt-get "${apt_private[@]}" -qq update
 cd "$dest/download"
-apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1
+apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1 \
+    tuxpaint=1:0.9.28-sdl2-1 tigervnc=1.12.0+dfsg-8
 apt-get -qq -o APT::Sandbox::User=root download nsis-doc
 
-# One member of a source package's upstream tarball, as it stands there.
+# One member of a source package's upstream tarball, as it stands there
+# (tar tells the compression).
 from_tarball() { # tarball member file
-    tar -xJOf "$1" "$2" >"$3.part"
+    tar -xOf "$1" "$2" >"$3.part"
     [ -s "$3.part" ] || { echo "fetch_foreign_installers.sh: no $2 in $1" >&2; exit 1; }
     mv "$3.part" "$3"
 }
 from_tarball msitools_0.101+repack.orig.tar.xz msitools-0.101/tests/data/wixl/SampleMachine.wxs \
     "$dest/wixl/SampleMachine.wxs"
 from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
+from_tarball tuxpaint_0.9.28-sdl2.orig.tar.gz tuxpaint-0.9.28-sdl2/win32/tuxpaint.iss "$dest/inno/tuxpaint.iss"
+from_tarball tigervnc_1.12.0+dfsg.orig.tar.xz tigervnc-1.12.0/release/winvnc.iss.in "$dest/inno/winvnc.iss.in"
 
 dpkg-deb -x nsis-doc_*_all.deb "$dest/download/nsis-doc"
 cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/example2.nsi" "$dest/nsis/example2.nsi"
