@@ -4,7 +4,9 @@
 # conduit build's foreign-installers/inno_tigervnc_server), for the
 # installer case table. Its AppId is its name; per machine. What it brings:
 # - its own event functions beside the include's: an InitializeSetup that
-#   shows a box (answered by /SUPPRESSMSGBOXES), and a
+#   shows a box with MsgBox, which /SUPPRESSMSGBOXES does not answer (only
+#   SuppressibleMsgBox's): every run of setup waits for a person to press
+#   OK, here box_probe (a deployment tool would wait for ever), and a
 #   CurStepChanged(ssPostInstall) that edits its shortcuts through COM and
 #   sets a value of its own in HKLM (SoftwareSASGeneration).
 # - a [Dirs] entry outside the install folder ({sys}\config\systemprofile\
@@ -39,12 +41,26 @@ adapter_forget() {
     rmdir "$folder" "${folder%/*}" "${folder%/*/*}" 2>/dev/null || true
 }
 
+# inno_run_setup's run, with its InitializeSetup's box answered.
+winvnc_run_setup() { # setup
+    local runner box
+    rm -f "$WORK/setup.log"
+    run_setup "$WINVNC_SETUPS" "$1 $INNO_QUIET /LOG=\"$(windows_path "$WORK/setup.log")\"" &
+    runner=$!
+    box=$(timeout 200 "$WINE" "$WINDOWS_BUILD/box_probe.exe" Setup 150 press-ok | tr -d '\r' || true)
+    wait "$runner" || true
+    STATUS=$(tr -d '\r\n ' <"$WORK/setup.status" 2>/dev/null || true)
+    [ -n "$STATUS" ] || fail "no exit status from $1"
+    expect_contains "$box" "text: TigerVNC Windows Server is currently unmaintained and may not function correctly." \
+        "its InitializeSetup's box"
+}
+
 adapter_install() {
-    inno_run_setup "$WINVNC_SETUPS" tigervnc-winvnc-1.12.0.exe
+    winvnc_run_setup tigervnc-winvnc-1.12.0.exe
 }
 
 adapter_upgrade() {
-    inno_run_setup "$WINVNC_SETUPS" tigervnc-winvnc-1.12.1.exe
+    winvnc_run_setup tigervnc-winvnc-1.12.1.exe
 }
 
 winvnc_sas_value() {
