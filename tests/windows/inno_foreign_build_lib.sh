@@ -41,6 +41,17 @@ expect_iscc_refuses() { # script log message what [argument...]
     expect_contains "$(tr -d '\r' <"$log")" "$message" "ISCC's error, $what"
 }
 
+# ISCC refuses SCRIPT, a build in 64-bit install mode
+# (ArchitecturesInstallIn64BitMode), with the include's message, which
+# names the fix: a setup without it.
+expect_64_bit_mode_refused() { # script log what [argument...]
+    local script=$1 log=$2 what=$3
+    shift 3
+    expect_iscc_refuses "$script" "$log" \
+        "ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it" \
+        "$what" "$@"
+}
+
 # A program that does nothing, with the version resource a script reads
 # (ISPP's GetStringFileInfo): the stand-in
 # for the application's own exe. CXX and RC: the build's MinGW compilers.

@@ -61,7 +61,6 @@ for version in "${VERSIONS[@]}"; do
     mv "$release/$setup" "$out/"
 done
 
-expect_iscc_refuses "$release/winvnc-${VERSIONS[0]}.iss" "$out/iscc-64.log" \
-    "ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it" \
-    "TigerVNC Server's 64-bit build" -o. -DWIN64 "-Ftigervnc64-winvnc-${VERSIONS[0]}"
+expect_64_bit_mode_refused "$release/winvnc-${VERSIONS[0]}.iss" "$out/iscc-64.log" "TigerVNC Server's 64-bit build" \
+    -o. -DWIN64 "-Ftigervnc64-winvnc-${VERSIONS[0]}"
 echo "PASS: TigerVNC Server's installer with the conduit's include from $document"

@@ -76,7 +76,5 @@ for version in "${VERSIONS[@]}"; do
 done
 
 # The script's default target, x86_64, in 64-bit install mode.
-expect_iscc_refuses "$script" "$out/iscc-x86_64.log" \
-    "ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it" \
-    "Tux Paint's x86_64 target"
+expect_64_bit_mode_refused "$script" "$out/iscc-x86_64.log" "Tux Paint's x86_64 target"
 echo "PASS: Tux Paint's installer with the conduit's include from $document"
