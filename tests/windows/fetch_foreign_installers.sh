@@ -3,9 +3,12 @@
 # installer cases take the modules into, from Debian's archive, into DEST:
 #   nsis/example2.nsi, nsis/Basic.nsi        (binary package nsis-doc)
 #   wixl/SampleMachine.wxs                   (source package msitools 0.101)
+#   wixl/chezdav.wxs.in                      (source package phodav 3.0)
+#   wixl/virt-viewer.wxs.in                  (source package virt-viewer 11.0)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
 #   inno/tuxpaint.iss                        (source package tuxpaint 0.9.28)
 #   inno/winvnc.iss.in                       (source package tigervnc 1.12.0)
+#   nsis/gajim.nsi                           (source package gajim 1.7.3)
 # Usage: fetch_foreign_installers.sh DEST
 # A source package comes through a private apt list with a deb-src line for
 # the archive the machine's own apt sources use, in a folder of DEST's own:
@@ -15,8 +18,8 @@
 set -euo pipefail
 
 dest=${1:?usage: fetch_foreign_installers.sh DEST}
-wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs inno/hexchat.iss.tt inno/tuxpaint.iss
-    inno/winvnc.iss.in)
+wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs wixl/chezdav.wxs.in wixl/virt-viewer.wxs.in
+    inno/hexchat.iss.tt nsis/gajim.nsi inno/tuxpaint.iss inno/winvnc.iss.in)
 all_there() {
     local file
     for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
@@ -35,11 +38,11 @@ apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::Sour
 apt-get "${apt_private[@]}" -qq update
 cd "$dest/download"
 apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1 \
-    tuxpaint=1:0.9.28-sdl2-1 tigervnc=1.12.0+dfsg-8
+    phodav=3.0-8 virt-viewer=11.0-2 gajim=1.7.3-2 tuxpaint=1:0.9.28-sdl2-1 tigervnc=1.12.0+dfsg-8
 apt-get -qq -o APT::Sandbox::User=root download nsis-doc
 
 # One member of a source package's upstream tarball, as it stands there
-# (tar tells the compression).
+# (tar tells the compression from the file).
 from_tarball() { # tarball member file
     tar -xOf "$1" "$2" >"$3.part"
     [ -s "$3.part" ] || { echo "fetch_foreign_installers.sh: no $2 in $1" >&2; exit 1; }
@@ -47,7 +50,10 @@ from_tarball() { # tarball member file
 }
 from_tarball msitools_0.101+repack.orig.tar.xz msitools-0.101/tests/data/wixl/SampleMachine.wxs \
     "$dest/wixl/SampleMachine.wxs"
+from_tarball phodav_3.0.orig.tar.xz phodav-3.0/data/chezdav.wxs.in "$dest/wixl/chezdav.wxs.in"
+from_tarball virt-viewer_11.0.orig.tar.xz virt-viewer-11.0/data/virt-viewer.wxs.in "$dest/wixl/virt-viewer.wxs.in"
 from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
+from_tarball gajim_1.7.3.orig.tar.bz2 gajim-1.7.3/win/misc/gajim.nsi "$dest/nsis/gajim.nsi"
 from_tarball tuxpaint_0.9.28-sdl2.orig.tar.gz tuxpaint-0.9.28-sdl2/win32/tuxpaint.iss "$dest/inno/tuxpaint.iss"
 from_tarball tigervnc_1.12.0+dfsg.orig.tar.xz tigervnc-1.12.0/release/winvnc.iss.in "$dest/inno/winvnc.iss.in"
 
