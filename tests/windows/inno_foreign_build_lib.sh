@@ -7,11 +7,15 @@
 # The document's Inno lines, taken as written; SAME_AS, when given, must
 # give the same.
 inno_snippet() { # document [same_as]
-    local snippet
+    local snippet marks other
     snippet=$(snippet_of "$1" inno-include)
     [ -n "$snippet" ] || fail "$1 has no Inno snippet after <!-- snippet inno-include -->"
-    expect_eq "$(grep -c '^<!-- snippet inno-include -->$' "$1")" 1 "Inno snippets in $1"
-    [ -z "${2:-}" ] || expect_eq "$(snippet_of "$2" inno-include)" "$snippet" "the Inno snippet of $2"
+    marks=$(grep -c '^<!-- snippet inno-include -->$' "$1")
+    expect_eq "$marks" 1 "Inno snippets in $1"
+    if [ -n "${2:-}" ]; then
+        other=$(snippet_of "$2" inno-include)
+        expect_eq "$other" "$snippet" "the Inno snippet of $2"
+    fi
     printf '%s\n' "$snippet"
 }
 
