@@ -6,6 +6,8 @@
 #   wixl/chezdav.wxs.in                      (source package phodav 3.0)
 #   wixl/virt-viewer.wxs.in                  (source package virt-viewer 11.0)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
+#   inno/tuxpaint.iss                        (source package tuxpaint 0.9.28)
+#   inno/winvnc.iss.in                       (source package tigervnc 1.12.0)
 #   nsis/gajim.nsi                           (source package gajim 1.7.3)
 #   nsis/NSIS.template.in                    (binary package cmake-data 3.25.1:
 #                                             CPack's template for every
@@ -20,7 +22,7 @@ set -euo pipefail
 
 dest=${1:?usage: fetch_foreign_installers.sh DEST}
 wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs wixl/chezdav.wxs.in wixl/virt-viewer.wxs.in
-    inno/hexchat.iss.tt nsis/gajim.nsi nsis/NSIS.template.in)
+    inno/hexchat.iss.tt nsis/gajim.nsi nsis/NSIS.template.in inno/tuxpaint.iss inno/winvnc.iss.in)
 all_there() {
     local file
     for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
@@ -39,7 +41,7 @@ apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::Sour
 apt-get "${apt_private[@]}" -qq update
 cd "$dest/download"
 apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1 \
-    phodav=3.0-8 virt-viewer=11.0-2 gajim=1.7.3-2
+    phodav=3.0-8 virt-viewer=11.0-2 gajim=1.7.3-2 tuxpaint=1:0.9.28-sdl2-1 tigervnc=1.12.0+dfsg-8
 apt-get -qq -o APT::Sandbox::User=root download nsis-doc cmake-data=3.25.1-1
 
 # One member of a source package's upstream tarball, as it stands there
@@ -55,6 +57,8 @@ from_tarball phodav_3.0.orig.tar.xz phodav-3.0/data/chezdav.wxs.in "$dest/wixl/c
 from_tarball virt-viewer_11.0.orig.tar.xz virt-viewer-11.0/data/virt-viewer.wxs.in "$dest/wixl/virt-viewer.wxs.in"
 from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
 from_tarball gajim_1.7.3.orig.tar.bz2 gajim-1.7.3/win/misc/gajim.nsi "$dest/nsis/gajim.nsi"
+from_tarball tuxpaint_0.9.28-sdl2.orig.tar.gz tuxpaint-0.9.28-sdl2/win32/tuxpaint.iss "$dest/inno/tuxpaint.iss"
+from_tarball tigervnc_1.12.0+dfsg.orig.tar.xz tigervnc-1.12.0/release/winvnc.iss.in "$dest/inno/winvnc.iss.in"
 
 dpkg-deb -x nsis-doc_*_all.deb "$dest/download/nsis-doc"
 cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/example2.nsi" "$dest/nsis/example2.nsi"
