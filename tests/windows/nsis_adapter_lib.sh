@@ -45,6 +45,13 @@ foreign_nsis_uninstall() { # uninstaller's name
     rmdir "$folder" 2>/dev/null || true
 }
 
+# The install folder the module remembers when it registers outlives a case
+# that ends installed, or whose setup was killed; the next case's setup of
+# that conduit would take a stale copy in its own folder for the kept one.
+forget_remembered_folder() {
+    registry delete "HKLM\\Software\\HotSyncConduitSetup-{$CONDUIT_UPGRADE_CODE}" /f >/dev/null
+}
+
 # The folder under the user's profile that Windows names by KIND (AppData/Local;
 # "" for the profile itself, with a backslash at its end), as a Windows path.
 nsis_profile_folder() { # kind

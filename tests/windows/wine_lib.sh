@@ -439,6 +439,8 @@ temp_folder() {
 forget_example_installs() {
     local entries='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
     registry delete "HKLM\\Software\\$CONDUIT_FILE_NAME" /f >/dev/null
+    # The NSIS module's remembered folder (ConduitRegister).
+    registry delete "HKLM\\Software\\HotSyncConduitSetup-{$CONDUIT_UPGRADE_CODE}" /f >/dev/null
     registry delete "$entries\\$CONDUIT_FILE_NAME" /f >/dev/null
     registry delete "$entries\\{$CONDUIT_UPGRADE_CODE}_is1" /f >/dev/null
     rm -rf "$(linux_path "C:\\Program Files\\$CONDUIT_FILE_NAME")"

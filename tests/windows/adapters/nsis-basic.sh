@@ -11,6 +11,7 @@ ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
 BASIC_KEY='HKEY_CURRENT_USER\Software\Modern UI Test'
 
 adapter_forget() {
+    forget_remembered_folder
     registry delete "$BASIC_KEY" /f >/dev/null
     rm -rf "$(linux_path "$ADAPTER_FOLDER")"
 }

@@ -20,6 +20,7 @@ CPACK_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sa
 
 # Its Start menu folder goes too, so that no case sees another's.
 adapter_forget() {
+    forget_remembered_folder
     registry delete "$CPACK_KEY" /f >/dev/null
     registry delete "$CPACK_UNINSTALL_KEY" /f >/dev/null
     rm -rf "$(linux_path "$ADAPTER_FOLDER")" \

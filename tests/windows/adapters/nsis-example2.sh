@@ -10,6 +10,7 @@ EXAMPLE2_KEY='HKLM\Software\NSIS_Example2'
 EXAMPLE2_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Example2'
 
 adapter_forget() {
+    forget_remembered_folder
     registry delete "$EXAMPLE2_KEY" /f >/dev/null
     registry delete "$EXAMPLE2_UNINSTALL_KEY" /f >/dev/null
     rm -rf "$(linux_path "$ADAPTER_FOLDER")"

@@ -20,6 +20,7 @@ GAJIM_UNINSTALL_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ga
 # Its shortcuts (Start menu for the user and for all, desktop, start-up)
 # and its xmpp: handler go too, so that no case sees another's.
 adapter_forget() {
+    forget_remembered_folder
     local profile
     registry delete "$GAJIM_KEY" /f >/dev/null
     registry delete 'HKCU\Software\Classes\xmpp' /f >/dev/null
