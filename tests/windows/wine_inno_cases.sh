@@ -706,13 +706,24 @@ running_elsewhere() {
     echo "Another setup or uninstaller of $CONDUIT_FILE_NAME is running: nothing was changed. Run this one again when it has finished."
 }
 
+# The texts of setup's controls that name the HotSync Manager, once one does.
+status_lines() { # caption-start
+    timeout 120 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$1" 90 text "HotSync Manager" | tr -d '\r' || true
+}
+
 # The status lines while tarnset runs, read from the window of an
 # interactive run (each control that names the HotSync Manager) and
 # photographed while tarnset waits for a HotSync Manager slow to close:
 # artefacts/<tool>-<picture>, each conduit's its own.
 expect_status_line() { # caption-start window-regex expected picture
-    local text window picture=$ARTEFACT_DIR/$CONDUIT_TOOL-$4
-    text=$(timeout 120 "$WINE" "$WINDOWS_BUILD/box_probe.exe" "$1" 90 text "HotSync Manager" | tr -d '\r' || true)
+    local text window picture=$ARTEFACT_DIR/$CONDUIT_TOOL-$4 deadline=$((SECONDS + 60))
+    text=$(status_lines "$1")
+    # Setup sets its two lines one after the other: a reading between the
+    # two holds the first alone, and is taken again.
+    while [ -n "$text" ] && [ "$text" != "$3" ] && [[ "$3" == "$text"* ]] && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.2
+        text=$(status_lines "$1")
+    done
     window=$(visible_window "$2" 30)
     [ -n "$window" ] || fail "no window for the status line"
     mkdir -p "$ARTEFACT_DIR"
