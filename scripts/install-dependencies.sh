@@ -11,10 +11,11 @@ set -euo pipefail
 native_packages=(cmake g++ make libgtest-dev libgmock-dev valgrind time clang libclang-rt-14-dev)
 # The Windows build, its tests under Wine on a virtual display, the example
 # installers (makensis; wixl and msibuild for the MSI), the foreign
-# installers' fetch (xz for the source tarballs), and the package (zip;
+# installers' fetch (xz, and lbzip2, which Debian's tar runs for bzip2, for
+# the source tarballs), and the package (zip;
 # osslsigncode to sign it, openssl for the test's throwaway certificate).
 windows_packages=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 xvfb x11-utils xdotool
-    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl xz-utils locales)
+    imagemagick nsis procps icoutils msitools wixl zip osslsigncode openssl xz-utils lbzip2 locales)
 # Wine takes its ANSI code page from the Unix locale, which must exist: the
 # Wine cases of a double-byte code page run in this one (code page 932).
 DOUBLE_BYTE_LOCALE=ja_JP.UTF-8
