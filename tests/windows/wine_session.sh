@@ -9,6 +9,7 @@
 # of wine64). `start` writes session-N.env (N from 1 to COUNT) in
 # SESSIONS_DIR, the variables a case sources to run in session N.
 set -euo pipefail
+source "$(dirname "$0")/wine_session_lib.sh"
 
 action=$1
 sessions_dir=$2
