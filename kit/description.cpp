@@ -97,13 +97,18 @@ std::vector<std::string> Quoted(const std::string &text)
     return parts;
 }
 
-// The numbers a table row's cells quote, ' ' between.
+// The numbers the exit status cell of a table row quotes, each once, ' ' between.
 std::string StatusesOfRow(const std::string &row)
 {
+    const size_t first = row.find('|', 1);
+    const size_t second = first == std::string::npos ? first : row.find('|', first + 1);
+    const std::string cell = row.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     std::string statuses;
-    for (const std::string &part : Quoted(row))
-        if (!part.empty() && part.find_first_not_of("0123456789") == std::string::npos)
+    for (const std::string &part : Quoted(cell)) {
+        const bool number = !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+        if (number && (" " + statuses + " ").find(" " + part + " ") == std::string::npos)
             statuses += (statuses.empty() ? "" : " ") + part;
+    }
     return statuses;
 }
 
@@ -190,7 +195,7 @@ bool ReadSheet(const std::string &text, SheetFacts &facts, std::string &error)
     ReadEntry(Bullet(lines, "- Installed:"), facts);
     const std::vector<std::string> repair = Quoted(Bullet(lines, "- Repair:"));
     facts.repair = facts.commandLines.size() >= 3 ? facts.commandLines[2] : !repair.empty() ? repair[0] : "";
-    const char *missing = facts.commandLines.size() < 2 ? "its install and uninstall command lines"
+    const char *missing = facts.commandLines.size() < 2 ? "install and uninstall command lines"
                           : facts.success.empty()       ? "a Success row with a status"
                           : facts.failure.empty()       ? "a Failure row with a status"
                           : facts.entryKey.empty()      ? "an Installed line naming a registry key"

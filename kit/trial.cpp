@@ -121,22 +121,21 @@ bool Value(Trial &trial, const std::string &key, std::string &value)
     const auto found = values.find(key);
     if (found == values.end() || found->second.empty())
         return NotApplicable(trial, "the description gives no " + key);
-    value = found->second;
+    std::string error;
+    const bool path = std::find(std::begin(PATH_KEYS), std::end(PATH_KEYS), key) != std::end(PATH_KEYS);
+    if (path && !ExpandEnvironment(found->second, value, error))
+        return Fail(trial, "the description's " + key, "a path", error);
+    if (!path)
+        value = found->second;
     for (const char *placeholder : {"setup", "next"}) {
         if (value.find(std::string("{") + placeholder + "}") == std::string::npos)
             continue;
-        std::string path;
-        if (!Value(trial, placeholder, path))
+        std::string file;
+        if (!Value(trial, placeholder, file))
             return false;
-        value = Replaced(value, std::string("{") + placeholder + "}", path);
+        value = Replaced(value, std::string("{") + placeholder + "}", file);
     }
     value = Replaced(Replaced(value, "{folder}", trial.folder), "{work}", trial.work);
-    if (std::find(std::begin(PATH_KEYS), std::end(PATH_KEYS), key) == std::end(PATH_KEYS))
-        return true;
-    std::string expanded, error;
-    if (!ExpandEnvironment(value, expanded, error))
-        return Fail(trial, "the description's " + key, "a path", error);
-    value = expanded;
     return true;
 }
 
@@ -396,25 +395,33 @@ bool Moment(Trial &trial, const std::string &moment)
     return Fail(trial, "the checks at " + moment, "an answer within 5 minutes", "none");
 }
 
-bool Forget(Trial &trial)
+// What an earlier run left is uninstalled, whatever that run's end: its
+// verdict is not the case's.
+void UninstallWhatIsLeft(Trial &trial)
 {
-    const Verdict verdict = trial.result.verdict;
-    const CaseResult kept = trial.result;
     bool present = false;
-    std::string error, key, folder;
-    trial.folder.clear();
-    bool done = FreshSim(trial, "readying the simulated install") && Value(trial, "folder", folder);
-    trial.folder = folder;
-    if (done && ReadEntry(trial, present) && present && trial.description.values.count("uninstall") != 0)
+    const CaseResult kept = trial.result;
+    if (ReadEntry(trial, present) && present && trial.description.values.count("uninstall") != 0)
         RunLine(trial, "uninstall", "the uninstall of what an earlier run left");
     trial.result = kept;
-    trial.result.verdict = verdict;
-    std::vector<std::string> keys = {trial.description.values.at("entry_key")};
-    std::istringstream forget(trial.description.values.count("forget") != 0 ? trial.description.values.at("forget") : "");
+}
+
+bool Forget(Trial &trial)
+{
+    std::string error, folder;
+    trial.folder.clear();
+    if (!FreshSim(trial, "readying the simulated install") || !Value(trial, "folder", folder))
+        return false;
+    trial.folder = folder;
+    UninstallWhatIsLeft(trial);
+    const auto &values = trial.description.values;
+    std::vector<std::string> keys = {values.at("entry_key")};
+    std::istringstream forget(values.count("forget") != 0 ? values.at("forget") : "");
     for (std::string more; std::getline(forget, more, ';');)
-        keys.push_back(more.substr(more.find_first_not_of(' ') == std::string::npos ? 0 : more.find_first_not_of(' ')));
-    for (const std::string &each : keys)
-        done = done && (each.empty() || DeleteRegistryTree(EntryView(trial), each, error));
+        keys.push_back(more.substr(std::min(more.find_first_not_of(' '), more.size())));
+    bool done = true;
+    for (const std::string &key : keys)
+        done = done && (key.empty() || DeleteRegistryTree(EntryView(trial), key, error));
     done = done && RemoveTree(folder, error) && CreateSimInstall(HotSyncFolder(trial), error);
     return done || Fail(trial, "removing what an earlier run left", "nothing left", error);
 }
