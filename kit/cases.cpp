@@ -30,12 +30,15 @@ bool WriteEarlierDll(Trial &trial)
 
 bool ExpectDllText(Trial &trial, bool earlier, const std::string &what)
 {
-    std::string content;
-    if (!ReadFileText(trial, Dll(trial), content))
-        return false;
-    const bool isEarlier = content == EARLIER_DLL_TEXT;
-    return isEarlier == earlier || Fail(trial, what + ": " + Dll(trial), earlier ? "the earlier DLL" : "the new DLL",
-                                        isEarlier ? "the earlier DLL" : "another file (" + std::to_string(content.size()) + " bytes)");
+    std::string content, error;
+    const Found found = ReadTextFile(Dll(trial), content, error);
+    if (found == Found::Failed)
+        return Fail(trial, what + ": " + Dll(trial), "a reading", "it failed: " + error);
+    const bool isEarlier = found == Found::Yes && content == EARLIER_DLL_TEXT;
+    const std::string seen = found == Found::No ? "no file" : isEarlier ? "the earlier DLL"
+                             : "another file (" + std::to_string(content.size()) + " bytes)";
+    return isEarlier == earlier ||
+           Fail(trial, what + ": " + Dll(trial), earlier ? "the earlier DLL" : "the new DLL", seen);
 }
 
 bool Install(Trial &trial, const std::string &what)
