@@ -42,6 +42,16 @@ run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
 if(SIGNING_PKCS12)
     sign(${folder}/${exe_name} ${epoch})
 endif()
+# The kit, stripped as the exe is, and the simulated libraries it copies
+# into each HotSync install it makes.
+file(MAKE_DIRECTORY ${folder}/kit)
+get_filename_component(kit_name ${KIT} NAME)
+run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+    ${OBJCOPY} --strip-all --long-section-names disable ${KIT} ${folder}/kit/${kit_name})
+string(REPLACE "," ";" KIT_LIBRARIES "${KIT_LIBRARIES}")
+foreach(library ${KIT_LIBRARIES})
+    file(COPY ${library} DESTINATION ${folder}/kit)
+endforeach()
 file(COPY_FILE ${GUIDE} ${folder}/README-installer-authors.md)
 foreach(example ${EXAMPLES})
     file(COPY ${example} DESTINATION ${folder}/examples)
