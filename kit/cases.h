@@ -8,6 +8,8 @@
 struct KitCase {
     const char *name;
     const char *summary;
+    // Its moments, ' ' between: where the checks of the shell may run.
+    const char *moments;
     // False once the trial has a verdict other than passed.
     bool (*run)(Trial &trial);
 };

@@ -26,6 +26,7 @@ const DescriptionKey DESCRIPTION_KEYS[] = {
     {"log", "the setup's log (default: the one its command line names)"},
     {"uninstall_log", "the uninstaller's log (default: the one its command line names)"},
     {"tool_log", "the tool's log, where the setup keeps it apart ({log} is the setup's)"},
+    {"after_uninstall", "what a deployment tool runs after an uninstall that did its work"},
     {"forget", "registry keys (32-bit view) the setup leaves that a new case must not see, ';' between"},
 };
 const size_t DESCRIPTION_KEY_COUNT = sizeof DESCRIPTION_KEYS / sizeof DESCRIPTION_KEYS[0];
@@ -235,7 +236,7 @@ std::map<std::string, std::string> FamilyDefaults(Family family, const SheetFact
         values["uninstall_log"] = "%TEMP%\\" + conduit.uninstallLog;
     }
     if (family == Family::Msi)
-        values["tool_log"] = "{log}." + conduit.logFile;
+        values["tool_log"] = "{log}." + conduit.logFile + ";%TEMP%\\" + conduit.logFile + ";%SystemRoot%\\Temp\\" + conduit.logFile;
     return values;
 }
 

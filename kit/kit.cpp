@@ -62,7 +62,8 @@ std::string ReadRequest(const std::vector<std::string> &arguments, Request &requ
 int ListCases()
 {
     for (size_t index = 0; index < KIT_CASE_COUNT; ++index)
-        Print(std::string(KIT_CASES[index].name) + ": " + KIT_CASES[index].summary + "\n");
+        Print(std::string(KIT_CASES[index].name) + " [" + KIT_CASES[index].moments + "]: " + KIT_CASES[index].summary +
+              "\n");
     return 0;
 }
 

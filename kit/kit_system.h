@@ -41,6 +41,8 @@ bool DeleteRegistryTree(RegistryView view, const std::string &key, std::string &
 
 Found ReadTextFile(const std::string &path, std::string &content, std::string &error);
 bool WriteTextFile(const std::string &path, const std::string &content, std::string &error);
+// Replaces `to` with `from` in one step, so that a reader sees all of it.
+bool MoveOver(const std::string &from, const std::string &to, std::string &error);
 Found PathExists(const std::string &path, std::string &error);
 // Every file and folder under `folder`, as paths relative to it.
 Found ListTree(const std::string &folder, std::vector<std::string> &entries, std::string &error);

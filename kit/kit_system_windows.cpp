@@ -290,6 +290,14 @@ bool WriteTextFile(const std::string &path, const std::string &content, std::str
     return ok;
 }
 
+bool MoveOver(const std::string &from, const std::string &to, std::string &error)
+{
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    error = "cannot move " + from + " to " + to + ": " + LastReason();
+    return false;
+}
+
 Found PathExists(const std::string &path, std::string &error)
 {
     if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES)

@@ -11,7 +11,7 @@ constexpr uint32_t REMOVAL_LIMIT_MS = 60000;
 constexpr uint32_t POLL_MS = 200;
 constexpr size_t LOG_LINES = 12;
 
-const char *const PATH_KEYS[] = {"folder", "tool_folder", "entry_file", "log", "uninstall_log", "tool_log"};
+const char *const PATH_KEYS[] = {"setup", "next", "folder", "tool_folder", "entry_file", "log", "uninstall_log", "tool_log"};
 
 std::string Replaced(std::string text, const std::string &from, const std::string &to)
 {
@@ -92,6 +92,9 @@ bool ReadFailed(Trial &trial, const std::string &what, const std::string &error)
 
 } // namespace
 
+// The tool's log of the last run: the first of its places that exists.
+std::string ToolLog(Trial &trial);
+
 std::string HotSyncFolder(const Trial &trial)
 {
     return trial.work + "\\HotSync";
@@ -104,7 +107,7 @@ bool Fail(Trial &trial, const std::string &step, const std::string &expected, co
     trial.result.expected = expected;
     trial.result.found = found;
     AddLog(trial, "setup's log", trial.setupLog);
-    AddLog(trial, "tool's log", trial.toolLog);
+    AddLog(trial, "tool's log", ToolLog(trial));
     return false;
 }
 
@@ -162,13 +165,20 @@ bool StartLine(Trial &trial, const std::string &key, ProcessTicket &ticket, cons
     if (trial.description.values.count(logKey) != 0 && !trial.description.values.at(logKey).empty() &&
         !Value(trial, logKey, trial.setupLog))
         return false;
-    trial.toolLog.clear();
+    trial.toolLogs.clear();
+    std::string toolLogs, ignored;
     if (trial.description.values.count("tool_log") != 0 && !trial.description.values.at("tool_log").empty()) {
-        if (!Value(trial, "tool_log", trial.toolLog))
+        if (!Value(trial, "tool_log", toolLogs))
             return false;
-        trial.toolLog = Replaced(trial.toolLog, "{log}", trial.setupLog);
+        std::istringstream candidates(Replaced(toolLogs, "{log}", trial.setupLog));
+        for (std::string candidate; std::getline(candidates, candidate, ';');)
+            trial.toolLogs.push_back(candidate);
     }
-    std::string ignored;
+    // The last run's logs out of the way: a setup that appends to its log
+    // would show that run's lines as this one's.
+    for (const std::string &log : trial.toolLogs)
+        if (!RemoveTree(log, ignored))
+            return Fail(trial, what, "the last run's log out of the way", ignored);
     if (!trial.setupLog.empty() && !RemoveTree(trial.setupLog, ignored))
         return Fail(trial, what, "the last run's log out of the way", ignored);
     if (!StartCommand(line, trial.work, ticket, error))
@@ -190,7 +200,25 @@ bool FinishLine(Trial &trial, ProcessTicket ticket, const std::string &what)
 bool RunLine(Trial &trial, const std::string &key, const std::string &what)
 {
     ProcessTicket ticket = 0;
-    return StartLine(trial, key, ticket, what) && FinishLine(trial, ticket, what);
+    if (!StartLine(trial, key, ticket, what) || !FinishLine(trial, ticket, what))
+        return false;
+    const auto after = trial.description.values.find("after_uninstall");
+    if (key != "uninstall" || after == trial.description.values.end() || after->second.empty() ||
+        !IsStatusOf(trial, "done", trial.status))
+        return true;
+    // What a deployment tool does after such an uninstall; the uninstall's
+    // own run stays the one the case reads.
+    const Trial run = trial;
+    std::string ignored;
+    ProcessTicket finishing = 0;
+    uint32_t status = 0;
+    if (StartLine(trial, "after_uninstall", finishing, what + ", then"))
+        WaitForCommand(finishing, RUN_LIMIT_MS, status, ignored);
+    const bool started = trial.result.verdict == run.result.verdict;
+    trial.line = run.line;
+    trial.setupLog = run.setupLog;
+    trial.toolLogs = run.toolLogs;
+    return started;
 }
 
 bool IsStatusOf(Trial &trial, const std::string &outcome, uint32_t status)
@@ -376,13 +404,26 @@ bool ExpectNoCopiesKept(Trial &trial, const std::string &what)
     return kept.empty() || Fail(trial, what + ": copies an upgrade keeps aside", "none left", kept);
 }
 
+std::string ToolLog(Trial &trial)
+{
+    std::string error;
+    for (const std::string &candidate : trial.toolLogs)
+        if (PathExists(candidate, error) == Found::Yes)
+            return candidate;
+    return trial.toolLogs.empty() ? "" : trial.toolLogs[0];
+}
+
 bool Moment(Trial &trial, const std::string &moment)
 {
+    if ((" " + trial.caseMoments + " ").find(" " + moment + " ") == std::string::npos)
+        return Fail(trial, "the moment " + moment, "one the case lists (" + trial.caseMoments + ")", "not listed");
     if (trial.moments.empty())
         return true;
     const std::string ask = trial.moments + "\\" + trial.result.name + "." + moment;
+    const std::string run = "status=" + std::to_string(trial.status) + "\nline=" + trial.line + "\nsetup_log=" +
+                            trial.setupLog + "\ntool_log=" + ToolLog(trial) + "\nfolder=" + trial.folder + "\n";
     std::string error, answer;
-    if (!WriteTextFile(ask, "", error))
+    if (!WriteTextFile(ask + ".new", run, error) || !MoveOver(ask + ".new", ask, error))
         return Fail(trial, "the checks at " + moment, "asked for", error);
     for (uint32_t waited = 0; waited < RUN_LIMIT_MS; waited += POLL_MS / 2) {
         const Found found = ReadTextFile(ask + ".done", answer, error);

@@ -32,8 +32,10 @@ struct Trial {
     const KitConduit &conduit;
     // The kit's own folder for the run; the simulated install is its HotSync.
     std::string work;
-    // Where the shell's checks at a case's moments are asked for, if anywhere.
+    // Where the shell's checks at a case's moments are asked for, if
+    // anywhere, and the moments the case lists.
     std::string moments;
+    std::string caseMoments;
     CaseResult result;
     // The install folder the case uses (the description's, or one of its own).
     std::string folder;
@@ -41,7 +43,8 @@ struct Trial {
     std::string line;
     uint32_t status = 0;
     std::string setupLog;
-    std::string toolLog;
+    // Where the tool's log may be, the first there being it.
+    std::vector<std::string> toolLogs;
 };
 
 std::string HotSyncFolder(const Trial &trial);

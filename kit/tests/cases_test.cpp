@@ -157,10 +157,43 @@ TEST_F(Cases, TheShellsChecksAtAMomentAnswerThroughItsFolder)
     EXPECT_EQ(Run("install_to_the_default_folder", DESCRIPTION, "C:\\moments").verdict, Verdict::Passed);
     EXPECT_EQ(Fake().files.count("C:\\moments\\install_to_the_default_folder.installed"), 1u);
     Fake().files["C:\\moments\\install_to_the_default_folder.installed.done"] = "FAIL: no box";
+    EXPECT_EQ(Fake().files["C:\\moments\\install_to_the_default_folder.installed"],
+              "status=0\nline=\"C:\\setups\\setup.exe\" /S\nsetup_log=C:\\Temp\\TarnvaleSetup.log\ntool_log=\n"
+              "folder=C:\\Program Files\\Tarnvale\n");
     const CaseResult result = Run("install_to_the_default_folder", DESCRIPTION, "C:\\moments");
     EXPECT_EQ(result.verdict, Verdict::Failed);
     EXPECT_EQ(result.step, "the checks at installed");
     EXPECT_EQ(result.found, "FAIL: no box");
+}
+
+TEST_F(Cases, AnUninstallThatLeavesItsUninstallerIsFinished)
+{
+    const std::string text = std::string(DESCRIPTION) + "entry_file = {folder}\\Uninstall Tarnvale.exe\n"
+                             "after_uninstall = cmd /c del \"{folder}\\x\"\n";
+    UseFakeSetup(FakeSetup{});
+    const auto played = Fake().setup;
+    Fake().setup = [played](const std::string &line) {
+        if (line.rfind("cmd /c del", 0) == 0) {
+            Fake().files.erase("C:\\Program Files\\Tarnvale\\Uninstall Tarnvale.exe");
+            return FakeRun{0, false};
+        }
+        FakeRun run = played(line);
+        // An uninstaller run in place cannot delete its own file.
+        if (line.find("Uninstall Tarnvale.exe") != std::string::npos)
+            Fake().files["C:\\Program Files\\Tarnvale\\Uninstall Tarnvale.exe"] = "";
+        return run;
+    };
+    const CaseResult result = Run("nothing_left_at_the_end", text);
+    EXPECT_EQ(result.verdict, Verdict::Passed) << result.step << ": " << result.found;
+    EXPECT_EQ(Fake().ran.back().rfind("cmd /c del", 0), 0u);
+}
+
+TEST_F(Cases, AMomentTheCaseDoesNotListIsRefused)
+{
+    const Description described = TestDescription(DESCRIPTION);
+    Trial trial{described, TestConduit(), "C:\\work", "", "installed", CaseResult{}, "", "", 0, "", {}};
+    EXPECT_FALSE(Moment(trial, "removed"));
+    EXPECT_EQ(trial.result.expected, "one the case lists (installed)");
 }
 
 TEST_F(Cases, AFailureShowsTheLogsLastLines)

@@ -29,6 +29,7 @@ void ResetFake()
     world = FakeWorld{};
     world.environment["ProgramFiles"] = "C:\\Program Files";
     world.environment["TEMP"] = "C:\\Temp";
+    world.environment["SystemRoot"] = "C:\\Windows";
 }
 
 std::string RegistryPlace(RegistryView view, const std::string &key)
@@ -101,6 +102,13 @@ Found ReadTextFile(const std::string &path, std::string &content, std::string &e
 bool WriteTextFile(const std::string &path, const std::string &content, std::string &)
 {
     world.files[path] = content;
+    return true;
+}
+
+bool MoveOver(const std::string &from, const std::string &to, std::string &)
+{
+    world.files[to] = world.files[from];
+    world.files.erase(from);
     return true;
 }
 

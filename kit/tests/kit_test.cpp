@@ -61,7 +61,7 @@ TEST_F(Kit, RefusesWhatItCannotRun)
 TEST_F(Kit, ListsItsCases)
 {
     EXPECT_EQ(Run({"--list"}), 0);
-    EXPECT_EQ(Fake().printed.rfind("install_to_the_default_folder: installs, registers and is detected\n", 0), 0u);
+    EXPECT_EQ(Fake().printed.rfind("install_to_the_default_folder [installed]: installs, registers and is detected\n", 0), 0u);
 }
 
 TEST(Report, AFailedCaseSaysWhatAndWhy)
