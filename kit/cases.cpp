@@ -252,26 +252,33 @@ bool RepairAfterALostRegistration(Trial &trial)
 
 } // namespace
 
+// One case a row, its name and moments on the row's first line (the build
+// reads them there).
 const KitCase KIT_CASES[] = {
-    {"install_to_the_default_folder", "installs, registers and is detected", "installed", InstallToTheDefaultFolder},
-    {"upgrade", "the second build replaces the first, nothing kept aside", "upgraded", Upgrade},
-    {"failed_registration_undone", "a refused registration leaves nothing installed", "staged refused", FailedRegistrationUndone},
-    {"failed_upgrade_keeps_the_earlier_install", "a refused upgrade leaves the earlier DLL in place", "refused",
-     FailedUpgradeKeepsTheEarlierInstall},
-    {"busy_install_refused_with_nothing_changed", "during a synchronisation setup stops, another registration kept", "refused",
-     BusyInstallRefusedWithNothingChanged},
-    {"uninstall_during_a_synchronisation", "the uninstall stops with everything in place, then removes it", "installed refused removed",
-     UninstallDuringASynchronisation},
-    {"uninstall_after_hotsync_is_gone", "with no HotSync installation the uninstall removes the files", "removed",
-     UninstallAfterHotSyncIsGone},
-    {"nothing_left_at_the_end", "install, upgrade and uninstall leave nothing", "removed", NothingLeftAtTheEnd},
-    {"folder_with_every_character", "installs into and uninstalls from a folder with every character", "",
-     FolderWithEveryCharacter},
-    {"setup_killed_after_the_registration", "killed once registered, then run again: installed once", "killed",
-     SetupKilledAfterTheRegistration},
-    {"two_setups_at_once", "two runs at once install once", "", TwoRunsAtOnce},
-    {"repair_after_a_lost_registration", "the repair line registers again what the HotSync settings lost", "lost",
-     RepairAfterALostRegistration},
+    {"install_to_the_default_folder", "installed",
+     "installs, registers and is detected", InstallToTheDefaultFolder},
+    {"upgrade", "upgraded",
+     "the second build replaces the first, nothing kept aside", Upgrade},
+    {"failed_registration_undone", "staged refused",
+     "a refused registration leaves nothing installed", FailedRegistrationUndone},
+    {"failed_upgrade_keeps_the_earlier_install", "refused",
+     "a refused upgrade leaves the earlier DLL in place", FailedUpgradeKeepsTheEarlierInstall},
+    {"busy_install_refused_with_nothing_changed", "refused",
+     "during a synchronisation setup stops, another registration kept", BusyInstallRefusedWithNothingChanged},
+    {"uninstall_during_a_synchronisation", "installed refused removed",
+     "the uninstall stops with everything in place, then removes it", UninstallDuringASynchronisation},
+    {"uninstall_after_hotsync_is_gone", "removed",
+     "with no HotSync installation the uninstall removes the files", UninstallAfterHotSyncIsGone},
+    {"nothing_left_at_the_end", "removed",
+     "install, upgrade and uninstall leave nothing", NothingLeftAtTheEnd},
+    {"folder_with_every_character", "",
+     "installs into and uninstalls from a folder with every character", FolderWithEveryCharacter},
+    {"setup_killed_after_the_registration", "killed",
+     "killed once registered, then run again: installed once", SetupKilledAfterTheRegistration},
+    {"two_setups_at_once", "",
+     "two runs at once install once", TwoRunsAtOnce},
+    {"repair_after_a_lost_registration", "lost",
+     "the repair line registers again what the HotSync settings lost", RepairAfterALostRegistration},
 };
 const size_t KIT_CASE_COUNT = sizeof KIT_CASES / sizeof KIT_CASES[0];
 

@@ -7,9 +7,9 @@
 
 struct KitCase {
     const char *name;
-    const char *summary;
     // Its moments, ' ' between: where the checks of the shell may run.
     const char *moments;
+    const char *summary;
     // False once the trial has a verdict other than passed.
     bool (*run)(Trial &trial);
 };

@@ -6,7 +6,8 @@ const DescriptionKey DESCRIPTION_KEYS[] = {
     {"family", "nsis, inno or msi: which deployment sheet gives the defaults (needed)"},
     {"setup", "the setup or package, a path (relative: to the description's folder)"},
     {"next", "a second build of it, a later version, for the upgrade cases"},
-    {"install", "the install command line ({setup} is the setup's path)"},
+    {"install", "the install command line ({setup} is the setup's path; {work} the kit's folder, {tool}, "
+                "{conduit_tool_folder} and {file_name} the conduit's tool, its folder and file name)"},
     {"upgrade", "the upgrade command line ({next} is the second build's path)"},
     {"uninstall", "the uninstall command line ({folder} is the install folder)"},
     {"repair", "the command line that registers the conduit again over an install"},
@@ -318,8 +319,11 @@ bool ParseDescription(const std::string &text, const std::string &file, const st
     description.values = FamilyDefaults(description.family, sheet, conduit);
     for (const auto &[key, value] : given)
         description.values[key] = value;
-    for (const char *path : {"setup", "next"})
-        if (given.count(path) != 0 && !IsAbsolute(given[path]))
-            description.values[path] = folder + "\\" + given[path];
+    description.folder = folder;
     return true;
+}
+
+std::string SetupPath(const Description &description, const std::string &path)
+{
+    return IsAbsolute(path) ? path : description.folder + "\\" + path;
 }

@@ -62,7 +62,13 @@ struct Description {
     Family family = Family::Nsis;
     // Every key with a value, the family's defaults filled in.
     std::map<std::string, std::string> values;
+    // The description's own folder, which a relative setup path starts from.
+    std::string folder;
 };
+
+// A setup's path as the description gives it (environment variables
+// expanded), from the description's folder when it is relative.
+std::string SetupPath(const Description &description, const std::string &path);
 
 // The family's defaults, from its sheet and the conduit.
 std::map<std::string, std::string> FamilyDefaults(Family family, const SheetFacts &sheet, const KitConduit &conduit);

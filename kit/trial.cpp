@@ -130,6 +130,8 @@ bool Value(Trial &trial, const std::string &key, std::string &value)
         return Fail(trial, "the description's " + key, "a path", error);
     if (!path)
         value = found->second;
+    if (key == "setup" || key == "next")
+        value = SetupPath(trial.description, value);
     for (const char *placeholder : {"setup", "next"}) {
         if (value.find(std::string("{") + placeholder + "}") == std::string::npos)
             continue;
@@ -139,6 +141,8 @@ bool Value(Trial &trial, const std::string &key, std::string &value)
         value = Replaced(value, std::string("{") + placeholder + "}", file);
     }
     value = Replaced(Replaced(value, "{folder}", trial.folder), "{work}", trial.work);
+    value = Replaced(Replaced(value, "{tool}", trial.conduit.tool), "{file_name}", trial.conduit.fileName);
+    value = Replaced(value, "{conduit_tool_folder}", trial.conduit.toolFolder);
     return true;
 }
 
@@ -457,9 +461,12 @@ bool Forget(Trial &trial)
     UninstallWhatIsLeft(trial);
     const auto &values = trial.description.values;
     std::vector<std::string> keys = {values.at("entry_key")};
-    std::istringstream forget(values.count("forget") != 0 ? values.at("forget") : "");
-    for (std::string more; std::getline(forget, more, ';');)
-        keys.push_back(more.substr(std::min(more.find_first_not_of(' '), more.size())));
+    std::string more;
+    if (values.count("forget") != 0 && !values.at("forget").empty() && !Value(trial, "forget", more))
+        return false;
+    std::istringstream forget(more);
+    for (std::string key; std::getline(forget, key, ';');)
+        keys.push_back(key.substr(std::min(key.find_first_not_of(' '), key.size())));
     bool done = true;
     for (const std::string &key : keys)
         done = done && (key.empty() || DeleteRegistryTree(EntryView(trial), key, error));

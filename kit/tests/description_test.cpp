@@ -18,7 +18,8 @@ TEST(Description, AnNsisSetupNeedsOnlyItsFamilyAndFiles)
 {
     const Description description = TestDescription("family = nsis\nsetup = a.exe\nnext = b.exe\n");
     const auto &values = description.values;
-    EXPECT_EQ(values.at("setup"), "C:\\setups\\a.exe");
+    EXPECT_EQ(SetupPath(description, values.at("setup")), "C:\\setups\\a.exe");
+    EXPECT_EQ(SetupPath(description, "D:\\a.exe"), "D:\\a.exe");
     EXPECT_EQ(values.at("install"), "\"{setup}\" /S");
     EXPECT_EQ(values.at("upgrade"), "\"{next}\" /S");
     EXPECT_EQ(values.at("uninstall"), "\"{folder}\\Uninstall Tarnvale.exe\" /S");
