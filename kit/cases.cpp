@@ -94,7 +94,7 @@ bool FailedUpgradeKeepsTheEarlierInstall(Trial &trial)
            RefuseRegistrations(trial, REGISTRATION_REFUSED) && RunLine(trial, "upgrade", "upgrade") &&
            ExpectStatus(trial, "failed", "upgrade") && ExpectDllText(trial, true, "the earlier DLL in its place") &&
            ExpectNoCopiesKept(trial, "after the failed upgrade") &&
-           ExpectDetectedOnlyWhenRegistered(trial, "the earlier install") && Moment(trial, "refused") &&
+           ExpectEntryKept(trial, "the earlier install") && Moment(trial, "refused") &&
            RefuseRegistrations(trial, 0) && RunLine(trial, "uninstall", "uninstall") &&
            ExpectStatus(trial, "done", "uninstall") && ExpectNothingInstalled(trial, "uninstalled");
 }

@@ -24,6 +24,7 @@ struct KitConduit {
     std::string setupLog;
     std::string uninstallLog;
     std::string logFile;
+    std::string upgradeCode;
     // The registration's values other than its name, as the simulated
     // Conduit Manager keeps them.
     std::map<std::string, std::string> registration;

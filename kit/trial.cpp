@@ -142,7 +142,8 @@ bool Value(Trial &trial, const std::string &key, std::string &value)
     }
     value = Replaced(Replaced(value, "{folder}", trial.folder), "{work}", trial.work);
     value = Replaced(Replaced(value, "{tool}", trial.conduit.tool), "{file_name}", trial.conduit.fileName);
-    value = Replaced(value, "{conduit_tool_folder}", trial.conduit.toolFolder);
+    value = Replaced(Replaced(value, "{conduit_tool_folder}", trial.conduit.toolFolder), "{upgrade_code}",
+                     trial.conduit.upgradeCode);
     return true;
 }
 
@@ -201,15 +202,27 @@ bool FinishLine(Trial &trial, ProcessTicket ticket, const std::string &what)
                 ended == Ended::TimedOut ? "still running; killed" : error);
 }
 
+// An uninstaller may go on removing its folder once it has ended: the
+// folder is waited for, up to a minute (one it leaves is for the case to see).
+bool AwaitRemoval(Trial &trial)
+{
+    std::string error;
+    for (uint32_t waited = 0; waited < REMOVAL_LIMIT_MS && PathExists(trial.folder, error) == Found::Yes;
+         waited += POLL_MS)
+        Pause(POLL_MS);
+    return true;
+}
+
 bool RunLine(Trial &trial, const std::string &key, const std::string &what)
 {
     ProcessTicket ticket = 0;
     if (!StartLine(trial, key, ticket, what) || !FinishLine(trial, ticket, what))
         return false;
-    const auto after = trial.description.values.find("after_uninstall");
-    if (key != "uninstall" || after == trial.description.values.end() || after->second.empty() ||
-        !IsStatusOf(trial, "done", trial.status))
+    if (key != "uninstall" || !IsStatusOf(trial, "done", trial.status))
         return true;
+    const auto after = trial.description.values.find("after_uninstall");
+    if (after == trial.description.values.end() || after->second.empty())
+        return AwaitRemoval(trial);
     // What a deployment tool does after such an uninstall; the uninstall's
     // own run stays the one the case reads.
     const Trial run = trial;
@@ -222,7 +235,7 @@ bool RunLine(Trial &trial, const std::string &key, const std::string &what)
     trial.line = run.line;
     trial.setupLog = run.setupLog;
     trial.toolLogs = run.toolLogs;
-    return started;
+    return started && AwaitRemoval(trial);
 }
 
 bool IsStatusOf(Trial &trial, const std::string &outcome, uint32_t status)
@@ -342,6 +355,20 @@ bool ExpectEntry(Trial &trial, bool present, const std::string &what)
     return ReadEntry(trial, found) &&
            (found == present || Fail(trial, what + ": the setup's entry (how a deployment tool detects it)",
                                      present ? "detected" : "not detected", found ? "detected" : "not detected"));
+}
+
+bool ExpectEntryKept(Trial &trial, const std::string &what)
+{
+    const auto &values = trial.description.values;
+    if (values.count("entry_file") != 0 && !values.at("entry_file").empty())
+        return ExpectEntry(trial, true, what);
+    std::string key, value, error;
+    if (!Value(trial, "entry_key", key))
+        return false;
+    const Found found = ReadRegistryValue(EntryView(trial), key, "", value, error);
+    if (found == Found::Failed)
+        return ReadFailed(trial, what + ": the setup's entry " + key, error);
+    return found == Found::Yes || Fail(trial, what + ": the setup's entry " + key, "kept", "gone");
 }
 
 bool ExpectFile(Trial &trial, const std::string &path, bool present, const std::string &what)

@@ -80,6 +80,8 @@ bool ExpectJournalHas(Trial &trial, const std::string &text, const std::string &
 
 bool ReadEntry(Trial &trial, bool &present);
 bool ExpectEntry(Trial &trial, bool present, const std::string &what);
+// The entry's key (or file) still there, whatever its value says.
+bool ExpectEntryKept(Trial &trial, const std::string &what);
 bool ExpectFile(Trial &trial, const std::string &path, bool present, const std::string &what);
 bool ReadFileText(Trial &trial, const std::string &path, std::string &content);
 

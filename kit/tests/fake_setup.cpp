@@ -91,6 +91,7 @@ const KitConduit &TestConduit()
 {
     static const KitConduit conduit{"Tarnvale", "Qzvk", "TarnvaleSync.dll", "tarnset", "tarnset", "Tarnvale",
                                     "TarnvaleSetup.log", "TarnvaleUninstall.log", "tarnset.log",
+                                    "7F0A7431-5A71-546D-8E33-57CBD9AA0B82",
                                     {{"directory", "Tarnvale"}, {"file", "TarnvaleData.csv"}, {"remote", "TarnvaleData"},
                                      {"module", "Tarnvale"}, {"priority", "2"}, {"info", ""}, {"integrate", "0"}},
                                     "TarnvaleSetup.exe", "Tarnvale.msi", "TarnvaleSetup-Inno.exe",

@@ -76,7 +76,8 @@ adapter_checks_uninstall_during_a_synchronisation_installed() {
     keep_a_setting
     local temp
     temp=$(temp_folder)
-    NSIS_TEMP_BEFORE=$(find "$temp" -mindepth 1 | sort)
+    # Kept in a file: each moment's checks run in a shell of their own.
+    find "$temp" -mindepth 1 | sort >"$WORK/temp-before"
 }
 
 adapter_checks_uninstall_during_a_synchronisation_refused() {
@@ -89,7 +90,7 @@ adapter_checks_uninstall_during_a_synchronisation_removed() {
     local temp after
     temp=$(temp_folder)
     after=$(find "$temp" -mindepth 1 | sort)
-    expect_eq "$(comm -13 <(echo "$NSIS_TEMP_BEFORE") <(echo "$after") | grep -vxF "$temp/$CONDUIT_UNINSTALL_LOG")" \
+    expect_eq "$(comm -13 "$WORK/temp-before" <(echo "$after") | grep -vxF "$temp/$CONDUIT_UNINSTALL_LOG")" \
         "" "left in TEMP"
 }
 
