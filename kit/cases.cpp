@@ -302,6 +302,7 @@ CaseResult RunKitCase(const KitCase &kitCase, const Description &description, co
         kitCase.run(trial);
     }
     CaseResult result = trial.result;
+    KillEveryCommand();
     Forget(trial);
     return result;
 }

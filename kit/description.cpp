@@ -26,9 +26,10 @@ const DescriptionKey DESCRIPTION_KEYS[] = {
     {"another_running", "the statuses of a run refused while another runs"},
     {"log", "the setup's log (default: the one its command line names)"},
     {"uninstall_log", "the uninstaller's log (default: the one its command line names)"},
-    {"tool_log", "the tool's log, where the setup keeps it apart ({log} is the setup's)"},
+    {"tool_log", "the tool's log, where the setup keeps it apart ({log} is the setup's); '|' between places it "
+                 "may be in, the first there taken"},
     {"after_uninstall", "what a deployment tool runs after an uninstall that did its work"},
-    {"forget", "registry keys (32-bit view) the setup leaves that a new case must not see, ';' between"},
+    {"forget", "registry keys the setup leaves that a new case must not see, '|' between (no file name holds one)"},
 };
 const size_t DESCRIPTION_KEY_COUNT = sizeof DESCRIPTION_KEYS / sizeof DESCRIPTION_KEYS[0];
 
@@ -237,7 +238,7 @@ std::map<std::string, std::string> FamilyDefaults(Family family, const SheetFact
         values["uninstall_log"] = "%TEMP%\\" + conduit.uninstallLog;
     }
     if (family == Family::Msi)
-        values["tool_log"] = "{log}." + conduit.logFile + ";%TEMP%\\" + conduit.logFile + ";%SystemRoot%\\Temp\\" + conduit.logFile;
+        values["tool_log"] = "{log}." + conduit.logFile + "|%TEMP%\\" + conduit.logFile + "|%SystemRoot%\\Temp\\" + conduit.logFile;
     return values;
 }
 

@@ -31,6 +31,8 @@ bool StartCommand(const std::string &commandLine, const std::string &folder, Pro
 Ended WaitForCommand(ProcessTicket ticket, uint32_t milliseconds, uint32_t &status, std::string &error);
 // Ends the process and every program it started, as a power loss would.
 bool KillCommand(ProcessTicket ticket, std::string &error);
+// Ends every program the kit started that still runs (the kit's own end does too).
+void KillEveryCommand();
 
 // A value (as text: strings as they are, numbers in decimal); `name` empty
 // asks only whether the key exists.

@@ -161,7 +161,11 @@ bool StartCommand(const std::string &commandLine, const std::string &folder, Pro
         CloseHandle(job);
         return false;
     }
-    // Every program it starts is in its job, so a kill ends them all.
+    // Every program it starts is in its job, so a kill ends them all, and
+    // so does the kit's end, however it ends.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     if (!AssignProcessToJobObject(job, process.hProcess))
         error = "not in a job of its own (" + LastReason() + "): only the setup itself can be killed";
     ResumeThread(process.hThread);
@@ -201,6 +205,12 @@ bool KillCommand(ProcessTicket ticket, std::string &error)
         return true;
     error = LastReason();
     return false;
+}
+
+void KillEveryCommand()
+{
+    for (Started &each : started)
+        TerminateJobObject(each.job, 1);
 }
 
 Found ReadRegistryValue(RegistryView view, const std::string &key, const std::string &name, std::string &value,

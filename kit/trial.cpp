@@ -176,16 +176,16 @@ bool StartLine(Trial &trial, const std::string &key, ProcessTicket &ticket, cons
         if (!Value(trial, "tool_log", toolLogs))
             return false;
         std::istringstream candidates(Replaced(toolLogs, "{log}", trial.setupLog));
-        for (std::string candidate; std::getline(candidates, candidate, ';');)
+        for (std::string candidate; std::getline(candidates, candidate, '|');)
             trial.toolLogs.push_back(candidate);
     }
     // The last run's logs out of the way: a setup that appends to its log
-    // would show that run's lines as this one's.
+    // would show that run's lines as this one's. One still in use is a run
+    // beside this one's, whose lines are this one's too.
     for (const std::string &log : trial.toolLogs)
-        if (!RemoveTree(log, ignored))
-            return Fail(trial, what, "the last run's log out of the way", ignored);
-    if (!trial.setupLog.empty() && !RemoveTree(trial.setupLog, ignored))
-        return Fail(trial, what, "the last run's log out of the way", ignored);
+        RemoveTree(log, ignored);
+    if (!trial.setupLog.empty())
+        RemoveTree(trial.setupLog, ignored);
     if (!StartCommand(line, trial.work, ticket, error))
         return Fail(trial, what + ": " + line, "the command line started", error);
     return true;
@@ -492,7 +492,7 @@ bool Forget(Trial &trial)
     if (values.count("forget") != 0 && !values.at("forget").empty() && !Value(trial, "forget", more))
         return false;
     std::istringstream forget(more);
-    for (std::string key; std::getline(forget, key, ';');)
+    for (std::string key; std::getline(forget, key, '|');)
         keys.push_back(key.substr(std::min(key.find_first_not_of(' '), key.size())));
     bool done = true;
     for (const std::string &key : keys)

@@ -60,7 +60,7 @@ TEST(Description, MsiDefaultsFromItsSheet)
     EXPECT_EQ(values.at("busy"), "1603 1627");
     EXPECT_EQ(values.at("uninstall_busy"), "1603 1627");
     EXPECT_EQ(values.at("another_running"), "1618");
-    EXPECT_EQ(values.at("tool_log"), "{log}.tarnset.log;%TEMP%\\tarnset.log;%SystemRoot%\\Temp\\tarnset.log");
+    EXPECT_EQ(values.at("tool_log"), "{log}.tarnset.log|%TEMP%\\tarnset.log|%SystemRoot%\\Temp\\tarnset.log");
 }
 
 TEST(Description, GivenValuesReplaceTheDefaults)

@@ -62,6 +62,12 @@ bool KillCommand(ProcessTicket ticket, std::string &)
     return true;
 }
 
+void KillEveryCommand()
+{
+    for (size_t index = 0; index < world.running.size(); ++index)
+        world.running[index] = false;
+}
+
 Found ReadRegistryValue(RegistryView view, const std::string &key, const std::string &name, std::string &value,
                         std::string &error)
 {
