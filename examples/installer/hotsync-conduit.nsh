@@ -46,7 +46,16 @@ Requirements
 Settings (!define before the include)
   CONDUIT_LOG   the name of a macro taking one text, called with each line
                 worth logging (each tool run with its exit status and what
-                it said, every decision); default: DetailPrint.
+                it said, every decision, the run's exit status when a macro
+                ends it); default: ConduitFileLog, the details list and the
+                run's log file (ConduitOpenLog).
+  CONDUIT_VERSION  the version the log's first line names (optional).
+  CONDUIT_LAUNCHER  the file name of the uninstaller's launcher
+                (ConduitLauncher); default: conduit.nsh's CONDUIT_UNINSTALLER.
+  CONDUIT_AFTER_PLACING, CONDUIT_ON_FAILURE, CONDUIT_BEFORE_UNREGISTERING,
+  CONDUIT_ON_UNINSTALL_STOP
+                the names of the script's own macros that the entry macros
+                run at those points, for its own policy (below).
   CONDUIT_EXIT_BUSY 1618, CONDUIT_EXIT_NO_HOTSYNC 11,
   CONDUIT_EXIT_BAD_FOLDER 12, CONDUIT_EXIT_FAILED 13,
   CONDUIT_EXIT_OPEN_FOLDER 15, CONDUIT_EXIT_RESTART 3010
@@ -76,27 +85,83 @@ The two macros for an existing installer
   ConduitInstall FILES
     In an install section. FILES is the folder (as File reads it, at build
     time) holding the conduit DLL, the tool and the installer's CondMgr.dll.
-    Takes the lock (ConduitLock), checks $INSTDIR (ConduitCheckFolder,
-    ConduitCheckFolderWriters), places the files (ConduitPlaceFiles) and
-    registers (ConduitRegister). On a failure it shows the reason (/SD
-    IDOK), removes $INSTDIR when it is empty and ends the run (Quit) with
-    CONDUIT_EXIT_BUSY (another setup of the conduit runs, or the tool's 2),
-    _BAD_FOLDER, _OPEN_FOLDER, _NO_HOTSYNC (3) or _FAILED: put it first in
-    the section, so that nothing of the script's own is written before a
-    refusal.
+    Takes the lock (ConduitLock), refuses a silent run's /D= that NSIS
+    replaced by the default folder (a drive root, a relative path: NSIS
+    does so before any script runs), checks $INSTDIR (ConduitCheckFolder,
+    ConduitCheckFolderWriters), places the files (ConduitPlaceFiles), runs
+    the script's CONDUIT_AFTER_PLACING and registers (ConduitRegister).
+    A failure of that hook (it sets $ConduitStatus to a word of its own,
+    $ConduitOutput and $ConduitExplanation) is undone as the tool's are
+    (ConduitUndo). After a failure from there on it runs the script's
+    CONDUIT_ON_FAILURE (the files and the registration are undone: the
+    script removes what it wrote). On a failure it shows the reason (/SD
+    IDOK), removes $INSTDIR when it is empty and ends the run (ConduitStop)
+    with CONDUIT_EXIT_BUSY (another setup of the conduit runs, or the
+    tool's 2), _BAD_FOLDER, _OPEN_FOLDER, _NO_HOTSYNC (3) or _FAILED (the
+    tool's 1, a tool that did not start, a file in use, the hook's
+    failure): put it first in the section, so that nothing of the script's
+    own is written before a refusal. It comes back only once the conduit
+    is registered.
   ConduitUninstall
-    In the Uninstall section, first. Takes the lock (ConduitLock), and ends
-    the run with CONDUIT_EXIT_BUSY when another setup holds it. Works in
-    the folder ConduitRegister remembered, else in $INSTDIR (an uninstaller
-    written into a subfolder has that subfolder as its $INSTDIR); $INSTDIR
-    is the script's own again when it comes back. Nothing to do when
-    neither the DLL nor the tool is in that folder. Else
-    ConduitUnregister, and when it says stop, ends the run (Quit) with
-    CONDUIT_EXIT_BUSY or _FAILED; else
-    ConduitRemoveFiles, and when a file waits for the next restart, sets the
-    exit status CONDUIT_EXIT_RESTART (SetErrorLevel) and the run goes on. A
-    silent uninstall after a failure that a later run would meet again
-    (not a synchronisation) stops unless its command line has /FORCE.
+    In the Uninstall section, first. When an upgrade runs this uninstaller
+    after ConduitKeepForUpgrade, changes nothing and comes back. Else takes
+    the lock (ConduitLock), and ends the run with CONDUIT_EXIT_BUSY when
+    another setup holds it. Works in the folder ConduitRegister
+    remembered, else in $INSTDIR (an uninstaller written into a subfolder
+    has that subfolder as its $INSTDIR); $INSTDIR is the script's own again
+    when it comes back. Nothing to do when neither the DLL, nor the tool,
+    nor a <dll>.previous is in that folder; a <dll>.previous alone is
+    removed. Else it runs the script's CONDUIT_BEFORE_UNREGISTERING, then
+    ConduitUnregister, and when that says stop, the script's
+    CONDUIT_ON_UNINSTALL_STOP ($ConduitStatus says why) and ends the run
+    with CONDUIT_EXIT_BUSY or _FAILED; else ConduitRemoveFiles, and when a
+    file waits for the next restart, sets the exit status
+    CONDUIT_EXIT_RESTART (SetErrorLevel) and the run goes on. A silent
+    uninstall after a failure that a later run would meet again (not a
+    synchronisation) stops unless its command line has /FORCE.
+
+For an upgrade that runs the earlier version's uninstaller first
+  ConduitKeepForUpgrade
+    Call it before the earlier uninstaller runs (ExecWait '"<earlier
+    folder>\uninstall.exe" /S _?=<earlier folder>'), and install into that
+    folder. Takes the lock and holds a second mutex, CONDUIT_MUTEX-Upgrade,
+    for as long as the setup runs: the earlier uninstaller's
+    ConduitUninstall, and its ConduitLock, see it and keep the conduit's
+    DLL, tool and registration, which ConduitInstall then replaces as any
+    upgrade's: a failed upgrade puts the earlier DLL back, registered. Only
+    an uninstaller built on a module that has this macro knows the mutex;
+    an earlier one removes the conduit, and a failed upgrade then leaves
+    none. The script's own uninstall section must not remove the install
+    folder with everything in it (RMDir /r) for the DLL to stay.
+
+The log, the launcher and the end of a run
+  ConduitOpenLog
+    Opens the run's log once (the default CONDUIT_LOG opens it at its first
+    line): the file /LOG= names (a relative one from the current folder:
+    open it in .onInit), else CONDUIT_SETUP_LOG, or CONDUIT_UNINSTALL_LOG
+    in an uninstaller, in the user's TEMP; when the file given cannot be
+    written, the one in TEMP, which says so; when neither can, no file.
+    Its first line has the time, the product, CONDUIT_VERSION and the
+    command line.
+  ConduitStop STATUS WHY
+    Logs WHY and "exit status STATUS", and ends the run with STATUS.
+  ConduitLauncher
+    In .onInit, first. An NSIS uninstaller started without _?= copies
+    itself to TEMP, starts the copy and ends at once with 0: a deployment
+    tool never learns the outcome. The launcher, a copy of the setup named
+    CONDUIT_LAUNCHER (ConduitWriteLauncher), which the entry's commands
+    name, is that tool's uninstaller: run so, this macro writes the
+    uninstaller to the plug-ins folder, runs it on the launcher's folder
+    (or the one a _?= at the end of the command line names) with _?=,
+    waits for it and ends with its exit status; the copy is deleted, and
+    after a removal (0 or 3010) the launcher and its folder, when empty, go
+    a moment after the run has ended (a hidden cmd.exe). Never returns
+    then. Do not start it from inside its folder.
+  ConduitWriteLauncher
+    Writes the launcher, $INSTDIR\CONDUIT_LAUNCHER; in CONDUIT_AFTER_PLACING,
+    before the entry that names it. Sets $ConduitStatus to 0, or to
+    "launcher" (with $ConduitOutput, $ConduitExplanation). ConduitRemoveFiles
+    deletes it, unless it is the one running.
 
 The steps they are made of, for a script with its own policy
   ConduitLock
@@ -113,7 +178,7 @@ The steps they are made of, for a script with its own policy
     argument), or to "". For a directory page's leave function, and for a
     silent run's /D=. (NSIS itself puts the default folder in place of a
     /D= that is a drive root or a relative path, without a word, before any
-    script runs: a script that must refuse those reads its command line.)
+    script runs: ConduitInstall reads its command line for those.)
   ConduitCheckFolderWriters
     Sets $ConduitFolderFault to a sentence when $INSTDIR may be written by
     other users, or to "". Taken: a folder under $PROGRAMFILES or
@@ -125,14 +190,17 @@ The steps they are made of, for a script with its own policy
     folder under those was given other rights is not checked.
     CONDUIT_ANY_FOLDER turns the check off.
   ConduitPlaceFiles FILES
-    Keeps an earlier install's DLL aside as <dll>.previous, then copies the
-    DLL to $INSTDIR and the tool and CondMgr.dll to CONDUIT_TOOL_FOLDER.
+    Takes back a <dll>.previous where no DLL is, in the folder the conduit
+    is registered in (an earlier setup ended after it kept the DLL aside),
+    and deletes any other <dll>.previous. Keeps an earlier install's DLL
+    aside as <dll>.previous, then copies the DLL to $INSTDIR and the tool
+    and CondMgr.dll to CONDUIT_TOOL_FOLDER.
     Sets $ConduitEarlierKept to 1 when it kept one aside. Sets $ConduitStatus
     to 0, or to "in use" when the earlier DLL could not be moved: nothing
     copied.
   ConduitRegister
-    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside and
-    remembers $INSTDIR: value InstallFolder of HKLM\CONDUIT_FOLDER_KEY, in
+    Runs the tool on $INSTDIR. On 0 it deletes the copy kept aside (at the
+    next restart when it is in use) and remembers $INSTDIR: value InstallFolder of HKLM\CONDUIT_FOLDER_KEY, in
     the 32-bit view, whatever the script's SetRegView. On any
     other status it runs ConduitUndo; $ConduitStatus and $ConduitOutput are
     then the failed run's. Each run of the tool shows its CONDUIT_TEXT_*
@@ -160,9 +228,10 @@ The steps they are made of, for a script with its own policy
     synchronisation: the box says to run the uninstaller again) and on a
     failure the user did not let go.
   ConduitRemoveFiles
-    Deletes the DLL, a copy kept aside, the tool folder and the remembered
-    folder (the value, and its key when empty); what is in use goes at the
-    next restart (/REBOOTOK: ${RebootFlag} is then true).
+    Deletes the DLL, a copy kept aside, the tool folder, the launcher (not
+    the running one) and the remembered folder (the value, and its key when
+    empty); what is in use goes at the next restart (/REBOOTOK:
+    ${RebootFlag} is then true).
 */
 !ifndef CONDUIT_HEADER_INCLUDED
 !define CONDUIT_HEADER_INCLUDED
@@ -220,10 +289,28 @@ The steps they are made of, for a script with its own policy
 !macro ConduitDetailLog TEXT
     DetailPrint `${TEXT}`
 !macroend
+; The default: the details list, and the run's log file (ConduitOpenLog),
+; opened at the first line if the script has not opened it.
+!macro ConduitFileLog TEXT
+    DetailPrint `${TEXT}`
+    !insertmacro _ConduitVar _ConduitLogOpened
+    ${If} $_ConduitLogOpened != 1
+        !insertmacro ConduitOpenLog
+    ${EndIf}
+    !insertmacro _ConduitWriteLog `${TEXT}`
+!macroend
 !ifndef CONDUIT_LOG
-    !define CONDUIT_LOG ConduitDetailLog
+    !define CONDUIT_LOG ConduitFileLog
 !endif
 !define ConduitLog "!insertmacro ${CONDUIT_LOG}"
+!ifdef CONDUIT_VERSION
+    !define _CONDUIT_VERSION_TEXT " ${CONDUIT_VERSION}"
+!else
+    !define _CONDUIT_VERSION_TEXT ""
+!endif
+!ifndef CONDUIT_LAUNCHER
+    !define CONDUIT_LAUNCHER "${CONDUIT_UNINSTALLER}"
+!endif
 
 ; A variable, declared where it is first used: a script that uses only some
 ; macros gets no warning for the others' variables.
@@ -238,6 +325,177 @@ The steps they are made of, for a script with its own policy
 !insertmacro _ConduitVar ConduitStatus
 !insertmacro _ConduitVar ConduitOutput
 !insertmacro _ConduitVar ConduitExplanation
+
+; Sets $_ConduitParameters to the run's command line after the program's
+; name (which ends at its closing quote, or at the first space), without
+; the spaces before the first parameter.
+!macro _ConduitParameters
+    !insertmacro _ConduitVar _ConduitParameters
+    System::Store "s"
+    StrCpy $0 " "
+    StrCpy $1 $CMDLINE 1
+    StrCpy $2 0
+    ${If} $1 == '"'
+        StrCpy $0 '"'
+        StrCpy $2 1
+    ${EndIf}
+    StrLen $3 $CMDLINE
+    ${Do}
+        ${If} $2 >= $3
+            ${ExitDo}
+        ${EndIf}
+        StrCpy $1 $CMDLINE 1 $2
+        IntOp $2 $2 + 1
+    ${LoopUntil} $1 == $0
+    ${Do}
+        StrCpy $1 $CMDLINE 1 $2
+        ${If} $1 != " "
+            ${ExitDo}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    StrCpy $_ConduitParameters $CMDLINE "" $2
+    System::Store "l"
+!macroend
+
+; Sets $_ConduitValue to what the option PREFIX (/LOG=, say, in any case)
+; of the run's parameters says: between quotes when it starts with one,
+; else up to the next " /" or the end, its spaces at the end dropped; ""
+; when there is none.
+!macro _ConduitReadValue PREFIX
+    !insertmacro _ConduitVar _ConduitValue
+    !insertmacro _ConduitParameters
+    System::Store "s"
+    StrCpy $_ConduitValue ""
+    StrCpy $0 " $_ConduitParameters"
+    StrCpy $9 " ${PREFIX}"
+    StrLen $1 $9
+    StrLen $3 $0
+    StrCpy $2 0
+    ${DoWhile} $2 < $3
+        StrCpy $4 $0 $1 $2
+        ${If} $4 == $9
+            IntOp $2 $2 + $1
+            StrCpy $5 $0 "" $2
+            StrCpy $4 $5 1
+            StrCpy $8 " /"
+            ${If} $4 == '"'
+                StrCpy $5 $5 "" 1
+                StrCpy $8 '"'
+            ${EndIf}
+            StrLen $7 $8
+            StrLen $3 $5
+            StrCpy $6 0
+            ${DoWhile} $6 < $3
+                StrCpy $4 $5 $7 $6
+                ${If} $4 == $8
+                    ${ExitDo}
+                ${EndIf}
+                IntOp $6 $6 + 1
+            ${Loop}
+            StrCpy $_ConduitValue $5 $6
+            ${Do}
+                StrCpy $4 $_ConduitValue 1 -1
+                ${If} $4 != " "
+                    ${ExitDo}
+                ${EndIf}
+                StrCpy $_ConduitValue $_ConduitValue -1
+            ${Loop}
+            ${ExitDo}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    System::Store "l"
+!macroend
+
+!macro _ConduitWriteLog TEXT
+    !insertmacro _ConduitVar _ConduitLogFile
+    !insertmacro _ConduitVar _ConduitLogHandle
+    ${If} $_ConduitLogFile != ""
+        FileOpen $_ConduitLogHandle "$_ConduitLogFile" a
+        FileSeek $_ConduitLogHandle 0 END
+        FileWrite $_ConduitLogHandle `${TEXT}$\r$\n`
+        FileClose $_ConduitLogHandle
+    ${EndIf}
+!macroend
+
+; Opens the run's log FILE, once: /LOG=file, else FILE in the user's TEMP,
+; made absolute now (a relative one is taken from the current folder,
+; which SetOutPath changes: open the log in .onInit for the folder the run
+; was started in). A log that cannot be written must not decide the run:
+; FILE in TEMP takes it, and says so; when that cannot be written either,
+; the run goes on without a log. Its first line: the time, the product, the
+; version (CONDUIT_VERSION) and the command line.
+!macro _ConduitOpenLogNamed FILE
+    !insertmacro _ConduitVar _ConduitLogOpened
+    !insertmacro _ConduitVar _ConduitLogFile
+    ${If} $_ConduitLogOpened != 1
+        StrCpy $_ConduitLogOpened 1
+        !insertmacro _ConduitReadValue "/LOG="
+        System::Store "s"
+        StrCpy $_ConduitLogFile $_ConduitValue
+        ${If} $_ConduitLogFile == ""
+            StrCpy $_ConduitLogFile "$TEMP\${FILE}"
+        ${EndIf}
+        System::Call 'kernel32::GetFullPathNameW(w "$_ConduitLogFile", i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
+        ${If} $2 > 0
+            StrCpy $_ConduitLogFile $1
+        ${EndIf}
+        StrCpy $8 ""
+        ClearErrors
+        FileOpen $0 "$_ConduitLogFile" a
+        ${If} ${Errors}
+            StrCpy $8 "$_ConduitLogFile"
+            StrCpy $_ConduitLogFile "$TEMP\${FILE}"
+            ClearErrors
+            FileOpen $0 "$_ConduitLogFile" a
+            ${If} ${Errors}
+                StrCpy $_ConduitLogFile ""
+            ${EndIf}
+        ${EndIf}
+        ${If} $_ConduitLogFile != ""
+            FileClose $0
+        ${EndIf}
+        ; SYSTEMTIME: year, month, day of the week, day, hour, minute, ...
+        System::Call '*(&i2, &i2, &i2, &i2, &i2, &i2, &i2, &i2) p .r0'
+        System::Call 'kernel32::GetLocalTime(p r0)'
+        System::Call '*$0(&i2 .r1, &i2 .r2, &i2, &i2 .r3, &i2 .r4, &i2 .r5, &i2 .r6, &i2)'
+        System::Free $0
+        IntFmt $2 "%02u" $2
+        IntFmt $3 "%02u" $3
+        IntFmt $4 "%02u" $4
+        IntFmt $5 "%02u" $5
+        IntFmt $6 "%02u" $6
+        !insertmacro _ConduitWriteLog "$1-$2-$3 $4:$5:$6 ${CONDUIT_PRODUCT}${_CONDUIT_VERSION_TEXT}: $CMDLINE"
+        ${If} $8 != ""
+            !insertmacro _ConduitWriteLog "The log $8 cannot be written: this run is logged here."
+        ${EndIf}
+        System::Store "l"
+    ${EndIf}
+!macroend
+
+!macro ConduitOpenLog
+    !ifdef __UNINSTALL__
+        !insertmacro _ConduitOpenLogNamed "${CONDUIT_UNINSTALL_LOG}"
+    !else
+        !insertmacro _ConduitOpenLogNamed "${CONDUIT_SETUP_LOG}"
+    !endif
+!macroend
+
+; Ends the run with STATUS; the log says why first.
+!macro ConduitStop STATUS WHY
+    ${ConduitLog} `${WHY}`
+    ${ConduitLog} "exit status ${STATUS}"
+    SetErrorLevel ${STATUS}
+    Quit
+!macroend
+
+; The script's own macro that the define CONDUIT_<NAME> names, if any.
+!macro _ConduitHook NAME
+    !ifdef CONDUIT_${NAME}
+        !insertmacro ${CONDUIT_${NAME}}
+    !endif
+!macroend
 
 ; Runs the tool /s with ARGUMENTS in CONDUIT_TOOL_FOLDER, its working
 ; directory, where it finds CondMgr.dll, with TEXT as the status line while
@@ -299,14 +557,62 @@ The steps they are made of, for a script with its own policy
 ; cannot open one (another account's: ERROR_ACCESS_DENIED, 5).
 !macro ConduitLock
     !insertmacro _ConduitVar ConduitLocked
+    ; Once taken, it is this process's for good: taking it again changes nothing.
+    !ifdef __UNINSTALL__
+        ; An uninstaller that an upgrade runs (ConduitKeepForUpgrade) has
+        ; the lock that upgrade holds.
+        ${If} $ConduitLocked != 1
+            !insertmacro _ConduitIfUpgrading
+            ${If} $_ConduitUpgrading == 1
+                StrCpy $ConduitLocked 1
+            ${EndIf}
+        ${EndIf}
+    !endif
+    ${If} $ConduitLocked != 1
+        System::Store "s"
+        System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${CONDUIT_MUTEX}") p .r0 ?e'
+        Pop $1
+        StrCpy $ConduitLocked 1
+        ${If} $0 == 0
+        ${OrIf} $1 == 183
+            StrCpy $ConduitLocked 0
+            ${ConduitLog} "${CONDUIT_MUTEX} is held (error $1): ${CONDUIT_TEXT_LOCKED}"
+        ${EndIf}
+        System::Store "l"
+    ${EndIf}
+!macroend
+
+; An upgrade that runs the earlier version's uninstaller first calls
+; ConduitKeepForUpgrade before it: the mutex CONDUIT_MUTEX-Upgrade, held
+; for as long as this setup runs, tells that uninstaller's ConduitUninstall
+; to keep the conduit's DLL, tool and registration, which this setup's
+; ConduitInstall then replaces as any upgrade's (the earlier DLL kept aside,
+; put back and registered again when the new one fails). A setup that ends,
+; killed or not, leaves no marker behind.
+!macro ConduitKeepForUpgrade
+    !insertmacro _ConduitLockOrStop
     System::Store "s"
-    System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${CONDUIT_MUTEX}") p .r0 ?e'
+    System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${CONDUIT_MUTEX}-Upgrade") p .r0 ?e'
     Pop $1
-    StrCpy $ConduitLocked 1
     ${If} $0 == 0
-    ${OrIf} $1 == 183
-        StrCpy $ConduitLocked 0
-        ${ConduitLog} "${CONDUIT_MUTEX} is held (error $1): ${CONDUIT_TEXT_LOCKED}"
+        ${ConduitLog} "${CONDUIT_MUTEX}-Upgrade could not be made (error $1): the earlier uninstaller removes the conduit."
+    ${Else}
+        ${ConduitLog} "The earlier uninstaller keeps ${CONDUIT_PRODUCT}'s files and registration for this upgrade."
+    ${EndIf}
+    System::Store "l"
+!macroend
+
+; Sets $_ConduitUpgrading to 1 when a setup's ConduitKeepForUpgrade holds
+; its mutex, else to 0.
+!macro _ConduitIfUpgrading
+    !insertmacro _ConduitVar _ConduitUpgrading
+    System::Store "s"
+    StrCpy $_ConduitUpgrading 0
+    ; SYNCHRONIZE
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${CONDUIT_MUTEX}-Upgrade") p .r0'
+    ${If} $0 != 0
+        System::Call 'kernel32::CloseHandle(p r0)'
+        StrCpy $_ConduitUpgrading 1
     ${EndIf}
     System::Store "l"
 !macroend
@@ -389,6 +695,27 @@ The steps they are made of, for a script with its own policy
     System::Store "l"
 !macroend
 
+; Sets $_ConduitHere to 1 when the conduit is registered in $INSTDIR, as
+; far as the module knows: the folder ConduitRegister remembered is
+; $INSTDIR, or, with none remembered (an install by an earlier module), the
+; tool is there. Else 0.
+!macro _ConduitIfInstalledHere
+    !insertmacro _ConduitVar _ConduitHere
+    System::Store "s"
+    StrCpy $_ConduitHere 0
+    ClearErrors
+    ReadRegStr $0 HKLM32 "${CONDUIT_FOLDER_KEY}" "InstallFolder"
+    ${If} ${Errors}
+    ${OrIf} $0 == ""
+        ${If} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
+            StrCpy $_ConduitHere 1
+        ${EndIf}
+    ${ElseIf} $0 == "$INSTDIR"
+        StrCpy $_ConduitHere 1
+    ${EndIf}
+    System::Store "l"
+!macroend
+
 !macro ConduitPlaceFiles FILES
     !insertmacro _ConduitVar ConduitStatus
     !insertmacro _ConduitVar ConduitOutput
@@ -396,9 +723,36 @@ The steps they are made of, for a script with its own policy
     StrCpy $ConduitStatus 0
     StrCpy $ConduitEarlierKept 0
     SetOutPath "$INSTDIR"
-    ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
-        ClearErrors
+    ; A copy kept aside where no DLL is, in the folder the conduit is
+    ; registered in: a setup ended after it had kept the DLL aside. That copy
+    ; is the registered DLL: it is taken back first. Any other is stale.
+    ${IfNot} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+    ${AndIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
+        !insertmacro _ConduitIfInstalledHere
+        ${If} $_ConduitHere == 1
+            ClearErrors
+            Rename "$INSTDIR\${CONDUIT_DLL}.previous" "$INSTDIR\${CONDUIT_DLL}"
+            ${If} ${Errors}
+                StrCpy $ConduitStatus "in use"
+                StrCpy $ConduitOutput "$INSTDIR\${CONDUIT_DLL}.previous, which an earlier setup kept aside, cannot be taken back."
+            ${Else}
+                ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous, which an earlier setup kept aside, is $INSTDIR\${CONDUIT_DLL} again."
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    ${If} $ConduitStatus != 0
+    ${ElseIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
+        SetFileAttributes "$INSTDIR\${CONDUIT_DLL}.previous" NORMAL
         Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+        ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
+            ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous, left by an earlier setup, cannot be deleted."
+        ${Else}
+            ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous, left by an earlier setup, is deleted."
+        ${EndIf}
+    ${EndIf}
+    ${If} $ConduitStatus != 0
+    ${ElseIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+        ClearErrors
         Rename "$INSTDIR\${CONDUIT_DLL}" "$INSTDIR\${CONDUIT_DLL}.previous"
         ${If} ${Errors}
             StrCpy $ConduitStatus "in use"
@@ -508,10 +862,14 @@ The steps they are made of, for a script with its own policy
         StrCpy $ConduitExplanation ""
         !insertmacro ConduitUndo
     ${Else}
-        ClearErrors
-        Delete "$INSTDIR\${CONDUIT_DLL}.previous"
-        ${If} ${Errors}
-            ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous could not be deleted; the uninstaller tries again."
+        ${If} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
+            SetFileAttributes "$INSTDIR\${CONDUIT_DLL}.previous" NORMAL
+            ClearErrors
+            Delete "$INSTDIR\${CONDUIT_DLL}.previous"
+            ${If} ${Errors}
+                ${ConduitLog} "$INSTDIR\${CONDUIT_DLL}.previous is in use: it is deleted at the next restart."
+                Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
+            ${EndIf}
         ${EndIf}
         ; For an uninstaller whose $INSTDIR is not this folder.
         ClearErrors
@@ -522,52 +880,127 @@ The steps they are made of, for a script with its own policy
     ${EndIf}
 !macroend
 
-; Ends the run with STATUS; the log says why first.
-!macro _ConduitStop STATUS WHY
-    ${ConduitLog} `${WHY}`
-    ${ConduitLog} "exit status ${STATUS}"
-    SetErrorLevel ${STATUS}
-    Quit
-!macroend
-
 ; Ends the run with CONDUIT_EXIT_BUSY, having changed nothing, when another
 ; setup or uninstaller of the conduit runs.
 !macro _ConduitLockOrStop
     !insertmacro ConduitLock
     ${If} $ConduitLocked != 1
         MessageBox MB_ICONEXCLAMATION|MB_OK "${CONDUIT_TEXT_LOCKED}" /SD IDOK
-        !insertmacro _ConduitStop ${CONDUIT_EXIT_BUSY} "${CONDUIT_TEXT_LOCKED}"
+        !insertmacro ConduitStop ${CONDUIT_EXIT_BUSY} "${CONDUIT_TEXT_LOCKED}"
     ${EndIf}
+!macroend
+
+; NSIS puts the default folder in place of a /D= that is not a full path,
+; or is a drive's root, without a word, before any script runs; the
+; process's own command line still has it, last, as NSIS reads it: after
+; the program's name, from the first " /D=" on, to the end. A silent run
+; given such a folder is refused (an interactive one has had the directory
+; page). Sets $_ConduitGivenFolder to what /D= says, or to "".
+!macro _ConduitRefuseReplacedFolder
+    !insertmacro _ConduitVar _ConduitGivenFolder
+    !insertmacro _ConduitVar _ConduitFolder
+    System::Store "s"
+    StrCpy $_ConduitGivenFolder ""
+    System::Call 'kernel32::GetCommandLineW() w .r0'
+    StrLen $1 $0
+    StrCpy $2 0
+    StrCpy $3 " "
+    StrCpy $4 $0 1
+    ${If} $4 == '"'
+        StrCpy $2 1
+        StrCpy $3 '"'
+    ${EndIf}
+    ${Do}
+        ${If} $2 >= $1
+            ${ExitDo}
+        ${EndIf}
+        StrCpy $4 $0 1 $2
+        IntOp $2 $2 + 1
+    ${LoopUntil} $4 == $3
+    IntOp $2 $2 - 1
+    ${Do}
+        StrCpy $4 $0 4 $2
+        ${If} $4 S== " /D="
+            IntOp $2 $2 + 4
+            StrCpy $_ConduitGivenFolder $0 "" $2
+            ${ExitDo}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${LoopUntil} $2 >= $1
+    ; Taken by NSIS: a drive, a backslash and more, or a share.
+    StrCpy $5 0
+    StrCpy $1 $_ConduitGivenFolder 1 1
+    StrCpy $2 $_ConduitGivenFolder 1 2
+    StrCpy $3 $_ConduitGivenFolder 2
+    StrLen $4 $_ConduitGivenFolder
+    ${If} $1 == ":"
+    ${AndIf} $2 == "\"
+    ${AndIf} $4 > 3
+        StrCpy $5 1
+    ${ElseIf} $3 == "\\"
+        StrCpy $5 1
+    ${EndIf}
+    StrCpy $_ConduitFolder $5
+    System::Store "l"
+    ${If} ${Silent}
+    ${AndIf} $_ConduitGivenFolder != ""
+    ${AndIf} $_ConduitFolder != 1
+        StrCpy $_ConduitFolder $INSTDIR
+        StrCpy $INSTDIR $_ConduitGivenFolder
+        !insertmacro ConduitCheckFolder
+        StrCpy $INSTDIR $_ConduitFolder
+        ; Named without its backslash at the end, as $INSTDIR is.
+        StrCpy $_ConduitFolder $_ConduitGivenFolder 1 -1
+        ${If} $_ConduitFolder == "\"
+            StrCpy $_ConduitGivenFolder $_ConduitGivenFolder -1
+        ${EndIf}
+        !insertmacro _ConduitRefuseInstall ${CONDUIT_EXIT_BAD_FOLDER} "$_ConduitGivenFolder: $ConduitFolderFault"
+    ${EndIf}
+!macroend
+
+; Ends a refused install with STATUS, before anything was changed.
+!macro _ConduitRefuseInstall STATUS WHY
+    MessageBox MB_ICONEXCLAMATION|MB_OK `${WHY}` /SD IDOK
+    !insertmacro ConduitStop ${STATUS} `${WHY}`
 !macroend
 
 !macro ConduitInstall FILES
     !insertmacro _ConduitLockOrStop
+    StrCpy $ConduitExplanation ""
+    !insertmacro _ConduitRefuseReplacedFolder
     !insertmacro ConduitCheckFolder
     ${If} $ConduitFolderFault != ""
-        MessageBox MB_ICONEXCLAMATION|MB_OK "$INSTDIR: $ConduitFolderFault" /SD IDOK
-        !insertmacro _ConduitStop ${CONDUIT_EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
+        !insertmacro _ConduitRefuseInstall ${CONDUIT_EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
     ${EndIf}
     !insertmacro ConduitCheckFolderWriters
     ${If} $ConduitFolderFault != ""
-        MessageBox MB_ICONEXCLAMATION|MB_OK "$INSTDIR: $ConduitFolderFault" /SD IDOK
-        !insertmacro _ConduitStop ${CONDUIT_EXIT_OPEN_FOLDER} "$INSTDIR: $ConduitFolderFault"
+        !insertmacro _ConduitRefuseInstall ${CONDUIT_EXIT_OPEN_FOLDER} "$INSTDIR: $ConduitFolderFault"
     ${EndIf}
     !insertmacro ConduitPlaceFiles "${FILES}"
     ${If} $ConduitStatus != 0
         MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput Setup stops here." /SD IDOK
-        !insertmacro _ConduitStop ${CONDUIT_EXIT_FAILED} "$ConduitOutput"
+        !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "$ConduitOutput"
     ${EndIf}
-    !insertmacro ConduitRegister
+    ; The script's own writes before the registration; a failure there sets
+    ; $ConduitStatus (and $ConduitOutput, $ConduitExplanation) and is undone.
+    !insertmacro _ConduitHook AFTER_PLACING
+    ${If} $ConduitStatus != 0
+        ${ConduitLog} "$ConduitOutput"
+        !insertmacro ConduitUndo
+    ${Else}
+        !insertmacro ConduitRegister
+    ${EndIf}
     ${If} $ConduitStatus != 0
         SetOutPath "$TEMP"
+        !insertmacro _ConduitHook ON_FAILURE
         RMDir "$INSTDIR"
         MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput$\r$\n$ConduitExplanation" /SD IDOK
         ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
-            !insertmacro _ConduitStop ${CONDUIT_EXIT_BUSY} "$ConduitExplanation"
+            !insertmacro ConduitStop ${CONDUIT_EXIT_BUSY} "$ConduitExplanation"
         ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
-            !insertmacro _ConduitStop ${CONDUIT_EXIT_NO_HOTSYNC} "$ConduitExplanation"
+            !insertmacro ConduitStop ${CONDUIT_EXIT_NO_HOTSYNC} "$ConduitExplanation"
         ${EndIf}
-        !insertmacro _ConduitStop ${CONDUIT_EXIT_FAILED} "$ConduitExplanation"
+        !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "$ConduitExplanation"
     ${EndIf}
     SetOutPath "$INSTDIR"
 !macroend
@@ -577,27 +1010,11 @@ The steps they are made of, for a script with its own policy
 ; case, else to 0.
 !macro _ConduitReadOption OPTION
     !insertmacro _ConduitVar _ConduitOption
+    !insertmacro _ConduitParameters
     System::Store "s"
     StrCpy $_ConduitOption 0
-    ; The program's name ends at its closing quote, or at the first space.
-    StrCpy $0 " "
-    StrCpy $1 $CMDLINE 1
-    StrCpy $2 0
-    ${If} $1 == '"'
-        StrCpy $0 '"'
-        StrCpy $2 1
-    ${EndIf}
-    StrLen $3 $CMDLINE
-    ${Do}
-        ${If} $2 >= $3
-            ${ExitDo}
-        ${EndIf}
-        StrCpy $1 $CMDLINE 1 $2
-        IntOp $2 $2 + 1
-    ${LoopUntil} $1 == $0
     ; Each word between spaces, the first and the last included.
-    StrCpy $0 $CMDLINE "" $2
-    StrCpy $0 " $0 "
+    StrCpy $0 " $_ConduitParameters "
     StrCpy $1 " ${OPTION} "
     StrLen $4 $1
     StrLen $3 $0
@@ -640,8 +1057,16 @@ The steps they are made of, for a script with its own policy
 
 !macro ConduitRemoveFiles
     Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}"
+    SetFileAttributes "$INSTDIR\${CONDUIT_DLL}.previous" NORMAL
     Delete /REBOOTOK "$INSTDIR\${CONDUIT_DLL}.previous"
     !insertmacro _ConduitRemoveToolFolder
+    ; The launcher that runs this uninstaller removes itself once it has ended.
+    !insertmacro _ConduitVar _ConduitLauncherFile
+    ReadEnvStr $_ConduitLauncherFile CONDUIT_LAUNCHER_FILE
+    ${If} $_ConduitLauncherFile != "$INSTDIR\${CONDUIT_LAUNCHER}"
+    ${AndIf} $EXEPATH != "$INSTDIR\${CONDUIT_LAUNCHER}"
+        Delete /REBOOTOK "$INSTDIR\${CONDUIT_LAUNCHER}"
+    ${EndIf}
     DeleteRegValue HKLM32 "${CONDUIT_FOLDER_KEY}" "InstallFolder"
     DeleteRegKey /ifempty HKLM32 "${CONDUIT_FOLDER_KEY}"
 !macroend
@@ -664,26 +1089,139 @@ The steps they are made of, for a script with its own policy
 !macroend
 
 !macro ConduitUninstall
-    !insertmacro _ConduitLockOrStop
-    !insertmacro _ConduitUseRememberedFolder
-    ${If} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
-    ${OrIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
-        !insertmacro ConduitUnregister
-        ${If} $ConduitRemove != 1
-            ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
-                !insertmacro _ConduitStop ${CONDUIT_EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
-            ${EndIf}
-            !insertmacro _ConduitStop ${CONDUIT_EXIT_FAILED} "Nothing was removed: the registration could not be removed."
-        ${EndIf}
-        !insertmacro ConduitRemoveFiles
-        ${If} ${RebootFlag}
-            ${ConduitLog} "A restart is needed to finish the removal."
-            SetErrorLevel ${CONDUIT_EXIT_RESTART}
-        ${EndIf}
+    !insertmacro _ConduitIfUpgrading
+    ${If} $_ConduitUpgrading == 1
+        ${ConduitLog} "An upgrade of ${CONDUIT_PRODUCT} runs this uninstaller: the conduit's files and registration stay for it."
     ${Else}
-        ${ConduitLog} "Nothing of ${CONDUIT_PRODUCT} is left in $INSTDIR: nothing to remove."
+        !insertmacro _ConduitLockOrStop
+        !insertmacro _ConduitUseRememberedFolder
+        ${If} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
+        ${OrIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
+            !insertmacro _ConduitHook BEFORE_UNREGISTERING
+            !insertmacro ConduitUnregister
+            ${If} $ConduitRemove != 1
+                !insertmacro _ConduitHook ON_UNINSTALL_STOP
+                ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+                    !insertmacro ConduitStop ${CONDUIT_EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
+                ${EndIf}
+                !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "Nothing was removed: the registration could not be removed."
+            ${EndIf}
+            !insertmacro ConduitRemoveFiles
+            ${If} ${RebootFlag}
+                ${ConduitLog} "A restart is needed to finish the removal."
+                SetErrorLevel ${CONDUIT_EXIT_RESTART}
+            ${EndIf}
+        ${ElseIf} ${FileExists} "$INSTDIR\${CONDUIT_DLL}.previous"
+            ; Neither the tool nor a DLL to unregister: an earlier setup's copy.
+            ${ConduitLog} "Only $INSTDIR\${CONDUIT_DLL}.previous is left of ${CONDUIT_PRODUCT}: it is removed."
+            !insertmacro ConduitRemoveFiles
+        ${Else}
+            ${ConduitLog} "Nothing of ${CONDUIT_PRODUCT} is left in $INSTDIR: nothing to remove."
+        ${EndIf}
+        StrCpy $INSTDIR $_ConduitScriptFolder
     ${EndIf}
-    StrCpy $INSTDIR $_ConduitScriptFolder
+!macroend
+
+; The uninstaller's launcher, for the Add/Remove Programs entry's commands.
+; An NSIS uninstaller started without _?= copies itself to TEMP, starts the
+; copy and ends at once, with 0: whoever waits on it never learns the
+; outcome, and the copy stays in TEMP until a restart. The launcher is a
+; copy of the setup (ConduitWriteLauncher) that the entry runs instead: it
+; writes the uninstaller to its plug-ins folder, runs it on its folder (or
+; the one a _?= at the end of its command line names) with _?=, waits for
+; it and ends with its exit status. The copy in TEMP is deleted first;
+; after a removal (0 or 3010) in its own folder, the launcher and then that
+; folder, when empty, go once this process has ended.
+
+; cmd.exe, hidden, deletes the launcher's file (ten tries, two seconds
+; apart), then the folder if nothing else is left in it. No value is on its
+; command line, where it would read & ^ % ! in a folder's name as its own
+; syntax: the file and the folder come in environment variables, expanded
+; late (!name!), which leaves their text as it is. The tries are written
+; out: Wine's cmd reads no nested block on a command line.
+!define _CONDUIT_REMOVE_TRY 'del /f /q "!CONDUIT_LAUNCHER_FILE!" & (if exist "!CONDUIT_LAUNCHER_FILE!" ping -n 3 127.0.0.1) & '
+!define _CONDUIT_REMOVE_TRIES '${_CONDUIT_REMOVE_TRY}${_CONDUIT_REMOVE_TRY}${_CONDUIT_REMOVE_TRY}${_CONDUIT_REMOVE_TRY}${_CONDUIT_REMOVE_TRY}'
+!define _CONDUIT_REMOVE_LAUNCHER '${_CONDUIT_REMOVE_TRIES}${_CONDUIT_REMOVE_TRIES}rmdir "!CONDUIT_LAUNCHER_FOLDER!"'
+
+; In .onInit, first: when this run is the launcher (its file is named
+; CONDUIT_LAUNCHER), runs the uninstaller and ends with its status. Never
+; returns then.
+!macro ConduitLauncher
+    ${If} $EXEFILE == "${CONDUIT_LAUNCHER}"
+        !insertmacro _ConduitParameters
+        StrCpy $R0 $_ConduitParameters
+        ; The folder a _?= at the end names (the last one, to the end of
+        ; the line), cut off the parameters; else this program's folder.
+        StrCpy $R1 $EXEDIR
+        StrLen $0 $R0
+        ${DoWhile} $0 > 0
+            IntOp $0 $0 - 1
+            StrCpy $1 $R0 3 $0
+            ${If} $1 == "_?="
+                IntOp $1 $0 + 3
+                StrCpy $R1 $R0 "" $1
+                StrCpy $R0 $R0 $0
+                ${ExitDo}
+            ${EndIf}
+        ${Loop}
+        InitPluginsDir
+        StrCpy $R2 "$PLUGINSDIR\${CONDUIT_LAUNCHER}"
+        ClearErrors
+        WriteUninstaller "$R2"
+        ${IfNot} ${Errors}
+            ; The uninstaller leaves this file to this process.
+            System::Call 'kernel32::SetEnvironmentVariableW(w "CONDUIT_LAUNCHER_FILE", w "$EXEPATH")'
+            ClearErrors
+            ExecWait '"$R2" $R0 _?=$R1' $R3
+        ${EndIf}
+        ${If} ${Errors}
+            !if "${CONDUIT_LOG}" == "ConduitFileLog"
+                !insertmacro _ConduitOpenLogNamed "${CONDUIT_UNINSTALL_LOG}"
+            !endif
+            MessageBox MB_ICONSTOP|MB_OK "The uninstaller could not be run from $PLUGINSDIR." /SD IDOK
+            !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "$R2 could not be written or started."
+        ${EndIf}
+        ; Its process, like the tool's, may hold its file for a moment after
+        ; it has ended.
+        StrCpy $R8 0
+        ${DoWhile} ${FileExists} "$R2"
+            Delete "$R2"
+            IntOp $R8 $R8 + 1
+            ${If} $R8 >= 20
+                ${ExitDo}
+            ${EndIf}
+            Sleep 500
+        ${Loop}
+        ${If} $R1 == $EXEDIR
+            ${If} $R3 == 0
+            ${OrIf} $R3 == ${CONDUIT_EXIT_RESTART}
+                System::Call 'kernel32::SetEnvironmentVariableW(w "CONDUIT_LAUNCHER_FOLDER", w "$R1")'
+                ; A current folder inside the install folder would keep it.
+                SetOutPath "$TEMP"
+                ExecShell "open" "$SYSDIR\cmd.exe" '/d /q /v:on /c ${_CONDUIT_REMOVE_LAUNCHER}' SW_HIDE
+            ${EndIf}
+        ${EndIf}
+        SetErrorLevel $R3
+        Quit
+    ${EndIf}
+!macroend
+
+; In the install section, in CONDUIT_AFTER_PLACING (before the
+; registration): writes the launcher, a copy of this setup, as
+; $INSTDIR\CONDUIT_LAUNCHER. Sets $ConduitStatus to 0, or to "launcher" with
+; $ConduitOutput and $ConduitExplanation when it cannot be written.
+!macro ConduitWriteLauncher
+    !insertmacro _ConduitVar ConduitStatus
+    !insertmacro _ConduitVar ConduitOutput
+    StrCpy $ConduitStatus 0
+    System::Store "s"
+    System::Call 'kernel32::CopyFileW(w "$EXEPATH", w "$INSTDIR\${CONDUIT_LAUNCHER}", i 0) i .r0'
+    ${If} $0 == 0
+        StrCpy $ConduitStatus "launcher"
+        StrCpy $ConduitOutput "$INSTDIR\${CONDUIT_LAUNCHER} could not be written."
+        StrCpy $ConduitExplanation "Setup could not write its uninstaller. Setup stops here."
+    ${EndIf}
+    System::Store "l"
 !macroend
 
 !endif

@@ -11,9 +11,9 @@
 ;
 ; Setup and uninstaller take /S (silent) and /LOG=file, before /D=folder.
 ; The uninstaller in the install folder, which the Add/Remove Programs entry
-; runs, is a copy of this setup that runs the NSIS uninstaller, waits for it
-; and ends with its exit status (see RunUninstaller).
-; Every run is logged there (by default <name>Setup.log or
+; runs, is the module's launcher: a copy of this setup that runs the NSIS
+; uninstaller, waits for it and ends with its exit status (ConduitLauncher).
+; Every run is logged, by the module (by default <name>Setup.log or
 ; <name>Uninstall.log in the user's TEMP, also when the file given cannot be
 ; written): its time, command line and version, what the tool said with its
 ; exit status, and the run's own exit status. A silent uninstall also takes
@@ -53,13 +53,6 @@ Unicode true
     !define CONDUIT "conduit.nsh"
 !endif
 !include "${CONDUIT}"
-; The conduit's logic, shared with any installer that takes it in: the folder
-; check, the files with the earlier DLL kept aside, the tool's runs and what
-; undoes them. Its lines go to this setup's log. It is beside this script:
-; makensis looks there, also when it runs elsewhere (-NOCD).
-!define CONDUIT_LOG Log
-!addincludedir "${__FILEDIR__}"
-!include "hotsync-conduit.nsh"
 
 !ifndef VERSION
     !error "Pass the product version: makensis -DVERSION=1.0.0 setup.nsi"
@@ -75,6 +68,20 @@ Unicode true
 !if "${VERSION_MAJOR_NUMBER}.${VERSION_MINOR_NUMBER}.${VERSION_PATCH_NUMBER}" != "${VERSION}"
     !error "VERSION must be three numbers, like 1.0.0, not ${VERSION}"
 !endif
+
+; The conduit's logic, shared with any installer that takes it in: the lock,
+; the folder checks, the files with the earlier DLL kept aside, the tool's
+; runs and what undoes them, the failure path and its exit statuses, the log
+; and the uninstaller's launcher. This setup's own policy goes in through the
+; module's hooks (below). It is beside this script: makensis looks there,
+; also when it runs elsewhere (-NOCD).
+!define CONDUIT_VERSION "${VERSION}"
+!define CONDUIT_AFTER_PLACING WriteUninstallInformation
+!define CONDUIT_ON_FAILURE ForgetInstall
+!define CONDUIT_BEFORE_UNREGISTERING HideInstall
+!define CONDUIT_ON_UNINSTALL_STOP ShowInstallAgain
+!addincludedir "${__FILEDIR__}"
+!include "hotsync-conduit.nsh"
 !ifndef FILES
     !define FILES "files"
 !endif
@@ -98,14 +105,8 @@ Unicode true
 ; Not the plug-ins folder in TEMP: a TEMP whose name is outside the code
 ; page, or a policy that blocks programs there, would stop tarnset, and a
 ; HotSync Manager it starts may keep its working directory in use.
-; Setup's and the uninstaller's (above)
-!define EXIT_BUSY 1618
-!define EXIT_NO_HOTSYNC 11
-!define EXIT_BAD_FOLDER 12
-!define EXIT_FAILED 13
+; Setup's own (above); the others are the module's CONDUIT_EXIT_* defaults.
 !define EXIT_DOWNGRADE 14
-!define EXIT_OPEN_FOLDER 15
-!define EXIT_RESTART 3010
 
 Name "${CONDUIT_NAME}" "${CONDUIT_NAME_DA}"
 OutFile "${OUTFILE}"
@@ -136,74 +137,19 @@ Var DirectoryText
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-Var SetupLog
 Var EarlierFolder
 Var EarlierVersion
-Var GivenFolder
-
-; The log: /LOG=file, else FILE in the user's TEMP, made absolute now,
-; before any SetOutPath changes the current folder. A log that cannot be
-; written must not decide the run: FILE in TEMP takes it, and says so; when
-; that cannot be written either, the run goes on without a log.
-!macro ChooseLog FILE
-    ${GetParameters} $0
-    ClearErrors
-    ${GetOptions} $0 "/LOG=" $SetupLog
-    ${If} ${Errors}
-    ${OrIf} $SetupLog == ""
-        StrCpy $SetupLog "$TEMP\${FILE}"
-    ${EndIf}
-    System::Call 'kernel32::GetFullPathNameW(w "$SetupLog", i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
-    ${If} $2 > 0
-        StrCpy $SetupLog $1
-    ${EndIf}
-    StrCpy $8 ""
-    ClearErrors
-    FileOpen $0 "$SetupLog" a
-    ${If} ${Errors}
-        StrCpy $8 "$SetupLog"
-        StrCpy $SetupLog "$TEMP\${FILE}"
-        ClearErrors
-        FileOpen $0 "$SetupLog" a
-        ${If} ${Errors}
-            StrCpy $SetupLog ""
-        ${EndIf}
-    ${EndIf}
-    ${If} $SetupLog != ""
-        FileClose $0
-    ${EndIf}
-    ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
-    !insertmacro Log "$3-$2-$1 $5:$6:$7 ${CONDUIT_PRODUCT} ${VERSION}: $CMDLINE"
-    ${If} $8 != ""
-        !insertmacro Log "The log $8 cannot be written: this run is logged here."
-    ${EndIf}
-!macroend
-
-!macro Log TEXT
-    ${If} $SetupLog != ""
-        FileOpen $9 "$SetupLog" a
-        FileSeek $9 0 END
-        FileWrite $9 `${TEXT}$\r$\n`
-        FileClose $9
-    ${EndIf}
-!macroend
-
-; Ends the run with STATUS; the log says why first.
-!macro Stop STATUS WHY
-    !insertmacro Log `${WHY}`
-    !insertmacro Log "exit status ${STATUS}"
-    SetErrorLevel ${STATUS}
-    Quit
-!macroend
+Var KeptVersion
 
 ; One setup or uninstaller of the conduit at a time, of any installer that
-; takes in the header: a second one changes nothing. Not the uninstaller's
-; launcher (RunUninstaller), whose uninstaller takes it.
+; takes in the header: a second one changes nothing, not even what this
+; setup checks before the section. Not the uninstaller's launcher, whose
+; uninstaller takes it.
 !macro RefuseSecondRun
     !insertmacro ConduitLock
     ${If} $ConduitLocked != 1
         MessageBox MB_ICONEXCLAMATION|MB_OK "${CONDUIT_TEXT_LOCKED}" /SD IDOK
-        !insertmacro Stop ${EXIT_BUSY} "${CONDUIT_TEXT_LOCKED}"
+        !insertmacro ConduitStop ${CONDUIT_EXIT_BUSY} "${CONDUIT_TEXT_LOCKED}"
     ${EndIf}
 !macroend
 
@@ -213,7 +159,7 @@ Var GivenFolder
     Pop $0
     ${If} $0 != "Admin"
         MessageBox MB_ICONSTOP|MB_OK "${CONDUIT_PRODUCT} can only be installed or removed by an administrator." /SD IDOK
-        !insertmacro Stop ${EXIT_FAILED} "Not run as an administrator (account type $0)."
+        !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "Not run as an administrator (account type $0)."
     ${EndIf}
 !macroend
 
@@ -247,124 +193,6 @@ Function LeaveDirectoryPage
     ${EndIf}
 FunctionEnd
 
-; Sets $GivenFolder to what /D= says, or to "". NSIS takes a /D= that is a
-; full path, not a drive's root, and cuts it off $CMDLINE; any other it
-; throws away for the default folder, without a word. The process's own
-; command line still has it, last, as NSIS reads it: after the program's
-; name, from the first " /D=" on, to the end.
-Function ReadGivenFolder
-    StrCpy $GivenFolder ""
-    System::Call 'kernel32::GetCommandLineW() w .r0'
-    StrLen $1 $0
-    StrCpy $2 0
-    StrCpy $3 " "
-    StrCpy $4 $0 1
-    ${If} $4 == '"'
-        StrCpy $2 1
-        StrCpy $3 '"'
-    ${EndIf}
-    ; The program's name ends at $3.
-    ${Do}
-        ${If} $2 >= $1
-            ${ExitDo}
-        ${EndIf}
-        StrCpy $4 $0 1 $2
-        IntOp $2 $2 + 1
-    ${LoopUntil} $4 == $3
-    IntOp $2 $2 - 1
-    ${Do}
-        StrCpy $4 $0 4 $2
-        ${If} $4 S== " /D="
-            IntOp $2 $2 + 4
-            StrCpy $GivenFolder $0 "" $2
-            ${ExitDo}
-        ${EndIf}
-        IntOp $2 $2 + 1
-    ${LoopUntil} $2 >= $1
-FunctionEnd
-
-; Sets $R1 to the folder that a _?= at the end of the parameters $R0 names,
-; as the uninstaller reads it (the last one, to the end of the line), and
-; cuts it off $R0; without one, to this program's folder.
-Function ReadUninstallFolder
-    StrCpy $R1 $EXEDIR
-    StrLen $0 $R0
-    ${DoWhile} $0 > 0
-        IntOp $0 $0 - 1
-        StrCpy $1 $R0 3 $0
-        ${If} $1 == "_?="
-            IntOp $1 $0 + 3
-            StrCpy $R1 $R0 "" $1
-            StrCpy $R0 $R0 $0
-            ${ExitDo}
-        ${EndIf}
-    ${Loop}
-FunctionEnd
-
-; cmd.exe, hidden, deletes this program's file once this process has ended
-; (ten tries, two seconds apart), then the install folder if nothing else is
-; left in it. No value is on its command line, where it would read & ^ % !
-; in a folder's name as its own syntax: the file and the folder come in
-; environment variables, expanded late (!name!), which leaves their text as
-; it is. The tries are written out: Wine's cmd, which the tests run, reads
-; no nested block on a command line.
-!define REMOVE_TRY 'del /f /q "!UNINSTALLER!" & (if exist "!UNINSTALLER!" ping -n 3 127.0.0.1) & '
-!define REMOVE_TRIES '${REMOVE_TRY}${REMOVE_TRY}${REMOVE_TRY}${REMOVE_TRY}${REMOVE_TRY}'
-!define REMOVE_LAUNCHER '${REMOVE_TRIES}${REMOVE_TRIES}rmdir "!UNINSTALL_DIR!"'
-Function RemoveLauncher
-    System::Call 'kernel32::SetEnvironmentVariableW(w "UNINSTALL_DIR", w "$R1")'
-    ; A current folder inside the install folder would keep it.
-    SetOutPath "$TEMP"
-    ExecShell "open" "$SYSDIR\cmd.exe" '/d /q /v:on /c ${REMOVE_LAUNCHER}' SW_HIDE
-FunctionEnd
-
-; The entry's commands run "<folder>\${CONDUIT_UNINSTALLER}". An NSIS
-; uninstaller started without _?= copies itself to TEMP, starts the copy and
-; ends at once, with 0: whoever waits on it never learns the outcome, and
-; the copy stays in TEMP until a restart. So that file is a copy of this setup: it
-; writes the uninstaller to its plug-ins folder, runs it on the install
-; folder with _?=, waits for it and ends with its exit status. The copy in
-; TEMP is deleted first; after a removal (0 or 3010), this file and the
-; folder go once this process has ended. Never returns.
-Function RunUninstaller
-    ${GetParameters} $R0
-    Call ReadUninstallFolder
-    InitPluginsDir
-    StrCpy $R2 "$PLUGINSDIR\${CONDUIT_UNINSTALLER}"
-    ClearErrors
-    WriteUninstaller "$R2"
-    ${IfNot} ${Errors}
-        ; The uninstaller leaves this file to this process.
-        System::Call 'kernel32::SetEnvironmentVariableW(w "UNINSTALLER", w "$EXEPATH")'
-        ClearErrors
-        ExecWait '"$R2" $R0 _?=$R1' $R3
-    ${EndIf}
-    ${If} ${Errors}
-        !insertmacro ChooseLog "${CONDUIT_UNINSTALL_LOG}"
-        MessageBox MB_ICONSTOP|MB_OK "The uninstaller could not be run from $PLUGINSDIR." /SD IDOK
-        !insertmacro Stop ${EXIT_FAILED} "$R2 could not be written or started."
-    ${EndIf}
-    ; Its process, like tarnset's, may hold its file for a moment after it
-    ; has ended.
-    StrCpy $R8 0
-    ${DoWhile} ${FileExists} "$R2"
-        Delete "$R2"
-        IntOp $R8 $R8 + 1
-        ${If} $R8 >= 20
-            ${ExitDo}
-        ${EndIf}
-        Sleep 500
-    ${Loop}
-    ${If} $R1 == $EXEDIR
-        ${If} $R3 == 0
-        ${OrIf} $R3 == ${EXIT_RESTART}
-            Call RemoveLauncher
-        ${EndIf}
-    ${EndIf}
-    SetErrorLevel $R3
-    Quit
-FunctionEnd
-
 ; An older version does not replace a newer one: setup stops before it
 ; changes anything.
 Function RefuseDowngrade
@@ -372,16 +200,14 @@ Function RefuseDowngrade
         ${VersionCompare} "$EarlierVersion" "${VERSION}" $0
         ${If} $0 == 1
             MessageBox MB_ICONSTOP|MB_OK "${CONDUIT_PRODUCT} $EarlierVersion is installed, which is newer than this setup's ${VERSION}. Setup changes nothing. To install ${VERSION}, remove ${CONDUIT_PRODUCT} first." /SD IDOK
-            !insertmacro Stop ${EXIT_DOWNGRADE} "${CONDUIT_PRODUCT} $EarlierVersion is installed, newer than ${VERSION}: nothing was changed."
+            !insertmacro ConduitStop ${EXIT_DOWNGRADE} "${CONDUIT_PRODUCT} $EarlierVersion is installed, newer than ${VERSION}: nothing was changed."
         ${EndIf}
     ${EndIf}
 FunctionEnd
 
 Function .onInit
-    ${If} $EXEFILE == "${CONDUIT_UNINSTALLER}"
-        Call RunUninstaller
-    ${EndIf}
-    !insertmacro ChooseLog "${CONDUIT_SETUP_LOG}"
+    !insertmacro ConduitLauncher
+    !insertmacro ConduitOpenLog
     !insertmacro RefuseSecondRun
     !insertmacro RequireAdministrator
     ; One conduit, one installer: the example Windows Installer package and
@@ -397,37 +223,27 @@ Function .onInit
     ${EndIf}
     ${If} $0 != ""
         MessageBox MB_ICONSTOP|MB_OK "${CONDUIT_PRODUCT} is already installed by its $0. Remove that first, then run setup again." /SD IDOK
-        !insertmacro Stop ${EXIT_FAILED} "${CONDUIT_PRODUCT} is installed by its $0: remove that first."
+        !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "${CONDUIT_PRODUCT} is installed by its $0: remove that first."
     ${EndIf}
     ReadRegStr $EarlierVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     Call RefuseDowngrade
-    Call ReadGivenFolder
     ReadRegStr $EarlierFolder HKLM "${PRODUCT_KEY}" "InstallDir"
     ${If} $EarlierFolder != ""
         StrCpy $INSTDIR $EarlierFolder
-        !insertmacro Log "Upgrading the install in $INSTDIR."
-    ${ElseIf} $GivenFolder != ""
-        ; Checked as the directory page checks a folder typed there.
-        StrCpy $INSTDIR $GivenFolder
+        ${ConduitLog} "Upgrading the install in $INSTDIR."
     ${EndIf}
 FunctionEnd
 
-; One sentence on the failure, for setup's box, in $ConduitExplanation: the
-; header's for the tool's statuses, setup's own for its own failures.
-Function ExplainFailure
-    ${If} $ConduitStatus == "registry"
-        StrCpy $ConduitExplanation "Setup could not write to the registry. Setup stops here."
-    ${ElseIf} $ConduitStatus == "uninstaller"
-        StrCpy $ConduitExplanation "Setup could not write its uninstaller. Setup stops here."
-    ${Else}
-        !insertmacro ConduitExplain
-    ${EndIf}
-FunctionEnd
+; The module's hooks: ConduitInstall runs WriteUninstallInformation once
+; the files are placed, before the tool registers them, and ForgetInstall
+; when the install fails after that, once it has undone the files and the
+; registration; ConduitUninstall runs HideInstall before the tool's /u, and
+; ShowInstallAgain when the uninstall stops.
 
 ; What this run wrote for an install of its own is removed; an earlier
 ; install's entry gets its version back once its registration is back (an
 ; entry without one is not detected: a deployment tool runs setup again).
-Function ForgetInstall
+!macro ForgetInstall
     !insertmacro _ConduitVar ConduitEarlierBack
     ${If} $EarlierVersion == ""
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
@@ -435,155 +251,98 @@ Function ForgetInstall
         WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$EarlierVersion"
     ${EndIf}
     ${If} $EarlierFolder == ""
-        Delete "$INSTDIR\${CONDUIT_UNINSTALLER}"
+        Delete "$INSTDIR\${CONDUIT_LAUNCHER}"
         DeleteRegValue HKLM "${PRODUCT_KEY}" "InstallDir"
         DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
     ${EndIf}
-FunctionEnd
-
-; A failed install leaves the machine as it found it. The header has undone
-; the files and the registration (an earlier install's DLL put back and
-; registered again, else the new registration, whatever of it was made,
-; removed); what this run wrote to the registry goes too. Ends setup.
-Function EndFailedInstall
-    Call ForgetInstall
-    SetOutPath "$TEMP"
-    RMDir "$INSTDIR"
-    MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput$\r$\n$ConduitExplanation" /SD IDOK
-    ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
-        !insertmacro Stop ${EXIT_BUSY} "$ConduitExplanation"
-    ${ElseIf} $ConduitStatus == ${CONDUIT_TOOL_NO_HOTSYNC}
-        !insertmacro Stop ${EXIT_NO_HOTSYNC} "$ConduitExplanation"
-    ${EndIf}
-    !insertmacro Stop ${EXIT_FAILED} "$ConduitExplanation"
-FunctionEnd
-
-; A failure of setup's own, after the files were placed and before tarnset
-; runs: undone, and ends setup.
-Function UndoInstall
-    Call ExplainFailure
-    !insertmacro ConduitUndo
-    Call EndFailedInstall
-FunctionEnd
-
-!macro FailBeforeRegistering KIND WHY
-    StrCpy $ConduitStatus "${KIND}"
-    StrCpy $ConduitOutput "${WHY}"
-    !insertmacro Log "$ConduitOutput"
-    Call UndoInstall
 !macroend
 
-; The install folder's value (a rerun takes it up), the uninstaller (a copy
-; of this setup, see RunUninstaller) and the Add/Remove Programs entry that
-; runs it, written before anything is registered: a setup ended at any later
-; point leaves an install that its uninstaller or a rerun removes. Without
-; its version, which says "registered" (RegisterConduit).
+!macro FailBeforeRegistering WHY
+    StrCpy $ConduitStatus "registry"
+    StrCpy $ConduitOutput "${WHY}"
+    StrCpy $ConduitExplanation "Setup could not write to the registry. Setup stops here."
+!macroend
+
+; The install folder's value (a rerun takes it up), the uninstaller (the
+; module's launcher) and the Add/Remove Programs entry that runs it, written
+; before anything is registered: a setup ended at any later point leaves an
+; install that its uninstaller or a rerun removes. Without its version,
+; which says "registered" (the section writes it): a setup ended while the
+; tool runs is not detected (an upgrade's earlier version included) and is
+; run again. A failure sets $ConduitStatus, and the module undoes the
+; install.
 Function WriteUninstallInformation
     ClearErrors
     WriteRegStr HKLM "${PRODUCT_KEY}" "InstallDir" "$INSTDIR"
     ${If} ${Errors}
-        !insertmacro FailBeforeRegistering "registry" "The install folder could not be written to the registry."
+        !insertmacro FailBeforeRegistering "The install folder could not be written to the registry."
+        Return
     ${EndIf}
-    System::Call 'kernel32::CopyFileW(w "$EXEPATH", w "$INSTDIR\${CONDUIT_UNINSTALLER}", i 0) i .r0'
-    ${If} $0 == 0
-        !insertmacro FailBeforeRegistering "uninstaller" "$INSTDIR\${CONDUIT_UNINSTALLER} could not be written."
+    !insertmacro ConduitWriteLauncher
+    ${If} $ConduitStatus != 0
+        Return
     ${EndIf}
     ClearErrors
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${CONDUIT_DISPLAY_NAME}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${CONDUIT_PUBLISHER}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${CONDUIT_UNINSTALLER},0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${CONDUIT_LAUNCHER},0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${CONDUIT_UNINSTALLER}"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${CONDUIT_UNINSTALLER}" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${CONDUIT_LAUNCHER}"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${CONDUIT_LAUNCHER}" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ${If} ${Errors}
-        !insertmacro FailBeforeRegistering "registry" "The Add/Remove Programs entry could not be written to the registry."
+        !insertmacro FailBeforeRegistering "The Add/Remove Programs entry could not be written to the registry."
+        Return
     ${EndIf}
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "DisplayVersion"
 FunctionEnd
 
-; Named without the conduit's name, which NSIS would read as the section's
-; kind when it starts with "un.", "-" or "!".
-; The tool's run, with the entry's version there only while the conduit is
-; registered: a setup ended while the tool runs is not detected (an
-; upgrade's earlier version included) and is run again. A failed run's
-; version comes back with the earlier registration (ForgetInstall).
-Function RegisterConduit
+!macro WriteUninstallInformation
+    Call WriteUninstallInformation
+!macroend
+
+; Not detected from here on; back only when /u changed nothing (its 2).
+!macro HideInstall
+    ReadRegStr $KeptVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     DeleteRegValue HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-    !insertmacro ConduitRegister
-    ${If} $ConduitStatus != 0
-        Call EndFailedInstall
+!macroend
+
+!macro ShowInstallAgain
+    ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
+    ${AndIf} $KeptVersion != ""
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$KeptVersion"
     ${EndIf}
+!macroend
+
+; Named without the conduit's name, which NSIS would read as the section's
+; kind when it starts with "un.", "-" or "!". ConduitInstall comes back only
+; once the conduit is registered; a failure ends the run there.
+Section "Conduit"
+    !insertmacro ConduitInstall "${FILES}"
     ClearErrors
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     ${If} ${Errors}
-        !insertmacro Stop ${EXIT_FAILED} "The version could not be written to the Add/Remove Programs entry: the install is registered, but not detected."
+        !insertmacro ConduitStop ${CONDUIT_EXIT_FAILED} "The version could not be written to the Add/Remove Programs entry: the install is registered, but not detected."
     ${EndIf}
-FunctionEnd
-
-Section "Conduit"
-    ; A silent setup's /D= has not been through the directory page.
-    !insertmacro ConduitCheckFolder
-    ${If} $ConduitFolderFault != ""
-        !insertmacro Stop ${EXIT_BAD_FOLDER} "$INSTDIR: $ConduitFolderFault"
-    ${EndIf}
-    !insertmacro ConduitCheckFolderWriters
-    ${If} $ConduitFolderFault != ""
-        !insertmacro Stop ${EXIT_OPEN_FOLDER} "$INSTDIR: $ConduitFolderFault"
-    ${EndIf}
-    !insertmacro ConduitPlaceFiles "${FILES}"
-    ${If} $ConduitStatus != 0
-        MessageBox MB_ICONSTOP|MB_OK "$ConduitOutput Setup stops here." /SD IDOK
-        !insertmacro Stop ${EXIT_FAILED} "$ConduitOutput"
-    ${EndIf}
-    Call WriteUninstallInformation
-    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
-    Call RegisterConduit
-    !insertmacro Log "exit status 0"
+    ${ConduitLog} "exit status 0"
 SectionEnd
 
 Function un.onInit
-    !insertmacro ChooseLog "${CONDUIT_UNINSTALL_LOG}"
+    !insertmacro ConduitOpenLog
     !insertmacro RefuseSecondRun
     !insertmacro RequireAdministrator
 FunctionEnd
 
-; Once the HotSync Manager is gone, no registration can be removed: the
-; files go all the same, and the log says what may remain. A running
-; synchronisation is waited out by the user. Anything else is the user's call; a silent run stops, unless /FORCE.
-; A file still in use is removed at the next restart, and so is the folder;
-; the run ends with 3010 then.
+; The module removes the registration and the conduit's files (what it does
+; when the HotSync Manager is gone, during a synchronisation, after another
+; failure, with /FORCE, and with a file in use: see ConduitUninstall), then
+; this section what setup wrote. A file still in use is removed at the next
+; restart, and so is the folder; the run ends with 3010 then.
 Section "Uninstall"
-    ; A deployment tool's retry: nothing left to remove is done, and made again.
-    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "UninstallString"
-    ReadRegStr $1 HKLM "${PRODUCT_KEY}" "InstallDir"
-    ${IfNot} ${FileExists} "${CONDUIT_TOOL_FOLDER}\${CONDUIT_TOOL}"
-    ${AndIfNot} ${FileExists} "$INSTDIR\${CONDUIT_DLL}"
-    ${AndIf} $0 == ""
-    ${AndIf} $1 == ""
-        !insertmacro Stop 0 "Nothing of ${CONDUIT_PRODUCT} is left in $INSTDIR: nothing to remove."
-    ${EndIf}
-    ; Not detected from here on; back only when /u changed nothing (its 2).
-    ReadRegStr $R5 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-    DeleteRegValue HKLM "${UNINSTALL_KEY}" "DisplayVersion"
-    !insertmacro ConduitUnregister
-    ${If} $ConduitRemove != 1
-        ${If} $ConduitStatus == ${CONDUIT_TOOL_BUSY}
-            ${If} $R5 != ""
-                WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "$R5"
-            ${EndIf}
-            !insertmacro Stop ${EXIT_BUSY} "Nothing was removed: a synchronisation is in progress."
-        ${EndIf}
-        !insertmacro Stop ${EXIT_FAILED} "Nothing was removed: the registration could not be removed."
-    ${EndIf}
-    !insertmacro ConduitRemoveFiles
-    ; Setup's copy there, which runs this uninstaller and waits for it,
-    ; removes itself once it has ended (RunUninstaller).
-    ReadEnvStr $0 UNINSTALLER
-    ${If} $0 != "$INSTDIR\${CONDUIT_UNINSTALLER}"
-        Delete /REBOOTOK "$INSTDIR\${CONDUIT_UNINSTALLER}"
-    ${EndIf}
+    !insertmacro ConduitUninstall
     ; Only a folder whose files wait for the restart waits for it too: one
     ; that holds the user's own files stays.
     ${If} ${RebootFlag}
@@ -597,7 +356,7 @@ Section "Uninstall"
     DeleteRegKey /ifempty HKLM "${PRODUCT_KEY}"
     ${If} ${RebootFlag}
         MessageBox MB_ICONINFORMATION|MB_OK "${CONDUIT_PRODUCT}'s files still in use are removed when Windows restarts." /SD IDOK
-        !insertmacro Stop ${EXIT_RESTART} "A restart is needed to finish the removal."
+        !insertmacro ConduitStop ${CONDUIT_EXIT_RESTART} "A restart is needed to finish the removal."
     ${EndIf}
-    !insertmacro Log "exit status 0"
+    ${ConduitLog} "exit status 0"
 SectionEnd

@@ -3,7 +3,10 @@
 # installer cases take the modules into, from Debian's archive, into DEST:
 #   nsis/example2.nsi, nsis/Basic.nsi        (binary package nsis-doc)
 #   wixl/SampleMachine.wxs                   (source package msitools 0.101)
+#   wixl/chezdav.wxs.in                      (source package phodav 3.0)
+#   wixl/virt-viewer.wxs.in                  (source package virt-viewer 11.0)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
+#   nsis/gajim.nsi                           (source package gajim 1.7.3)
 # Usage: fetch_foreign_installers.sh DEST
 # A source package comes through a private apt list with a deb-src line for
 # the archive the machine's own apt sources use, in a folder of DEST's own:
@@ -13,7 +16,8 @@
 set -euo pipefail
 
 dest=${1:?usage: fetch_foreign_installers.sh DEST}
-wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs inno/hexchat.iss.tt)
+wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs wixl/chezdav.wxs.in wixl/virt-viewer.wxs.in
+    inno/hexchat.iss.tt nsis/gajim.nsi)
 all_there() {
     local file
     for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
@@ -31,18 +35,23 @@ apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::Sour
     -o "Dir::State::Lists=$dest/apt/lists" -o "Dir::Cache=$dest/apt/cache" -o APT::Sandbox::User=root)
 apt-get "${apt_private[@]}" -qq update
 cd "$dest/download"
-apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1
+apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1 \
+    phodav=3.0-8 virt-viewer=11.0-2 gajim=1.7.3-2
 apt-get -qq -o APT::Sandbox::User=root download nsis-doc
 
-# One member of a source package's upstream tarball, as it stands there.
+# One member of a source package's upstream tarball, as it stands there
+# (tar tells the compression from the file).
 from_tarball() { # tarball member file
-    tar -xJOf "$1" "$2" >"$3.part"
+    tar -xOf "$1" "$2" >"$3.part"
     [ -s "$3.part" ] || { echo "fetch_foreign_installers.sh: no $2 in $1" >&2; exit 1; }
     mv "$3.part" "$3"
 }
 from_tarball msitools_0.101+repack.orig.tar.xz msitools-0.101/tests/data/wixl/SampleMachine.wxs \
     "$dest/wixl/SampleMachine.wxs"
+from_tarball phodav_3.0.orig.tar.xz phodav-3.0/data/chezdav.wxs.in "$dest/wixl/chezdav.wxs.in"
+from_tarball virt-viewer_11.0.orig.tar.xz virt-viewer-11.0/data/virt-viewer.wxs.in "$dest/wixl/virt-viewer.wxs.in"
 from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
+from_tarball gajim_1.7.3.orig.tar.bz2 gajim-1.7.3/win/misc/gajim.nsi "$dest/nsis/gajim.nsi"
 
 dpkg-deb -x nsis-doc_*_all.deb "$dest/download/nsis-doc"
 cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/example2.nsi" "$dest/nsis/example2.nsi"

@@ -14,33 +14,13 @@ set -euo pipefail
 source_dir=$1 windows=$2 conduit_build=$3 document=$4 sample=$5 out=$6
 source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/document_lib.sh"
+source "$(dirname "$0")/msi_module_lib.sh"
 # shellcheck source=/dev/null
 source "$conduit_build/conduit-values.sh"
 
-# The lines of the code block after the document's mark <!-- snippet msi-NAME -->.
-snippet() { # name
-    local lines
-    lines=$(snippet_of "$document" "msi-$1")
-    [ -n "$lines" ] || fail "$document has no code block marked snippet msi-$1"
-    printf '%s\n' "$lines"
-}
-
-# The sample with the product's lines before </Product> and the feature's
-# before its feature's end.
-with_module() { # wxs product feature
-    awk -v product="$2" -v feature="$3" '
-        /<\/Feature>/ && !feature_done { while ((getline line < feature) > 0) print line; feature_done = 1 }
-        /<\/Product>/ && !product_done { while ((getline line < product) > 0) print line; product_done = 1 }
-        { print }
-        END { if (!feature_done || !product_done) exit 1 }' "$1"
-}
-
 rm -rf "$out"
 mkdir -p "$out"
-snippet product >"$out/product.xml"
-snippet feature >"$out/feature.xml"
-snippet build >"$out/build.sh"
-grep -q '<package>' "$out/build.sh" || fail "the build lines name no <package>"
+msi_module_lines "$document" "$out"
 
 # Builds the sample of VERSION into FOLDER, with the module's files, the
 # conduit's and a stand-in for the sample's own exe.
@@ -51,19 +31,12 @@ build_sample() { # folder version
         -e 's/<Directory Id="LocalAppDataFolder">/<Directory Id="ProgramFilesFolder">/' "$sample" >"$folder/original.wxs"
     grep -qF "<?define VERSION=\"$2\"?>" "$folder/original.wxs" || fail "no VERSION define in $sample"
     grep -qF '<Directory Id="ProgramFilesFolder">' "$folder/original.wxs" || fail "no LocalAppDataFolder in $sample"
-    with_module "$folder/original.wxs" "$out/product.xml" "$out/feature.xml" >"$folder/SampleMachine.wxs" ||
+    msi_with_module "$folder/original.wxs" "$out/product.xml" "$out/feature.xml" >"$folder/SampleMachine.wxs" ||
         fail "no </Product> or </Feature> in $sample"
     rm "$folder/original.wxs"
-    cp "$source_dir/examples/installer/"{conduit-tool.wxi,conduit-tool.wxs,run-tool.cmd,finish-msi.sh} "$folder/"
-    cp "$conduit_build/conduit.wxi" "$conduit_build/$CONDUIT_TOOL.exe" "$windows/sim/CondMgr.dll" "$folder/"
-    : >"$folder/$CONDUIT_DLL"
+    msi_module_files "$folder" "$source_dir" "$windows" "$conduit_build"
     cp "$windows/box_probe.exe" "$folder/FoobarAppl10.exe"
-    local command
-    while IFS= read -r command; do
-        command=${command//<package>/SampleMachine}
-        (cd "$folder" && sh -c "$command") >"$folder/output" 2>&1 || fail "$command: $(cat "$folder/output")"
-    done <"$out/build.sh"
-    [ -f "$folder/SampleMachine.msi" ] || fail "the build lines made no SampleMachine.msi"
+    msi_run_build_lines "$folder" "$out/build.sh" SampleMachine
 }
 build_sample first 0.0.0.0
 build_sample next 0.0.1.0

@@ -34,23 +34,6 @@ script_exe() { # script
     if [ "$1" = own-names ]; then echo OwnNames.exe; else echo "$1.exe"; fi
 }
 
-# The script with the three snippets where the documents put them: the
-# include before the first Section, the install first in the first section
-# that is not the uninstaller's, the uninstall first in Section "Uninstall".
-with_snippets() { # script include install uninstall
-    awk -v include="$2" -v install="$3" -v uninstall="$4" '
-        function kind(line) {
-            if (line !~ /^[ \t]*Section[ \t]/) return ""
-            return line ~ /^[ \t]*Section[ \t]+"?(un\.|Uninstall)/ ? "uninstall" : "install"
-        }
-        { k = kind($0) }
-        k != "" && !included { print include; included = 1 }
-        { print }
-        k == "install" && !installed { print install; installed = 1 }
-        k == "uninstall" && !uninstalled { print uninstall; uninstalled = 1 }
-        END { if (!included || !installed || !uninstalled) exit 1 }' "$1"
-}
-
 # Builds each script with the document's snippets for the conduit of the
 # build, in DEST/<script>/.
 build_with_snippets() { # document conduit-build dest
@@ -67,7 +50,7 @@ build_with_snippets() { # document conduit-build dest
         mkdir -p "$folder/files"
         # The script's own stand-ins: each installs itself, or shows itself
         # as its licence.
-        with_snippets "$(script_source "$script")" "$include" "$install" "$uninstall" >"$folder/$script.nsi" ||
+        nsis_with_snippets "$(script_source "$script")" "$include" "$install" "$uninstall" >"$folder/$script.nsi" ||
             fail "$script.nsi: no place for a snippet"
         cp "$source_dir/examples/installer/hotsync-conduit.nsh" "$2/conduit.nsh" "$folder/"
         cp "$2/installers/files/"* "$folder/files/"

@@ -248,7 +248,8 @@ buttons: OK" "setup's own message"
 }
 
 # NSIS throws away a /D= that is not a full path, or is a drive's root, and
-# would install to the default folder: setup refuses it itself.
+# would install to the default folder: setup (the module's ConduitInstall)
+# refuses it.
 case_silent_install_refuses_a_drive_root_or_a_relative_folder() {
     new_installer_scene
     local given

@@ -6,7 +6,10 @@
 # before the script writes anything; a second setup while one runs changes
 # nothing; a lasting failure stops the uninstall unless /FORCE; a file in
 # use ends the uninstall with the restart status; an uninstaller written into
-# a subfolder removes the conduit from the folder it was installed to. Usage:
+# a subfolder removes the conduit from the folder it was installed to; an
+# upgrade that runs the earlier uninstaller first keeps the earlier install
+# until its own registers; no <dll>.previous is left or stands in the way; a
+# silent run keeps a log; a /D= that NSIS replaces is refused. Usage:
 # wine_nsis_module_cases.sh CASE (see wine_lib.sh for what it needs).
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
@@ -18,9 +21,8 @@ module_scene() {
 }
 
 # A folder too long for the conduit's files: refused with 12 before the
-# script writes anything. (A drive root or a relative /D= never reaches the
-# macros: NSIS puts the default folder in its place; the example setup reads
-# its command line for that itself.)
+# script writes anything. (A drive root or a relative /D=, which NSIS
+# replaces by the default folder: folder_nsis_replaces_is_refused.)
 case_folder_the_tool_cannot_take_is_refused() {
     module_scene
     local folder=$WORK/x
@@ -150,6 +152,195 @@ case_uninstaller_in_a_subfolder() {
     [ ! -e "$(linux_path "$ADAPTER_TOOL_FOLDER")" ] || fail "the tool's folder left"
     remembered=$(registry_tree "HKLM\\Software\\HotSyncConduitSetup-{$CONDUIT_UPGRADE_CODE}")
     expect_eq "$remembered" "" "the remembered folder"
+}
+
+# What the module keeps aside: no <dll>.previous.
+expect_no_copy_kept() { # what
+    [ ! -e "$(linux_path "$ADAPTER_FOLDER")/$CONDUIT_DLL.previous" ] || fail "$1: $CONDUIT_DLL.previous left"
+}
+
+# A stale <dll>.previous, read-only and holding other bytes (what an earlier
+# killed upgrade, or an uninstall that could not delete it, leaves).
+plant_stale_copy() {
+    local folder
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    mkdir -p "$folder"
+    echo stale >"$folder/$CONDUIT_DLL.previous"
+    chmod a-w "$folder/$CONDUIT_DLL.previous"
+}
+
+# A stale copy before a first install: a refused install leaves neither it
+# nor the folder; the next install leaves no copy either.
+case_stale_copy_before_a_first_install() {
+    module_scene
+    plant_stale_copy
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    adapter_install
+    expect_eq "$STATUS" 13 "the refused install's exit status"
+    expect_no_copy_kept "after the refused install"
+    [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
+        fail "the refused install left its folder: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    plant_stale_copy
+    adapter_install
+    expect_eq "$STATUS" 0 "the install's exit status"
+    expect_no_copy_kept "after the install"
+}
+
+# An upgrade killed once it had kept the earlier DLL aside leaves no DLL and
+# the registered earlier one as <dll>.previous: the next upgrade takes it
+# back first, so that a refused upgrade puts it back, registered.
+case_copy_left_by_a_killed_upgrade_is_taken_back() {
+    module_scene
+    adapter_install
+    expect_eq "$STATUS" 0 "the first install's exit status"
+    local folder registration
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    echo earlier >"$folder/$CONDUIT_DLL.previous"
+    chmod a-w "$folder/$CONDUIT_DLL.previous"
+    rm "$folder/$CONDUIT_DLL"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    adapter_upgrade
+    expect_eq "$STATUS" 13 "the refused upgrade's exit status"
+    expect_eq "$(cat "$folder/$CONDUIT_DLL" 2>/dev/null || true)" earlier "the earlier DLL in its place"
+    expect_no_copy_kept "after the refused upgrade"
+    # Registered again, as far as the refused call lets it.
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$(sed -n 's/^name=//p' <<<"$registration")" "$ADAPTER_FOLDER\\$CONDUIT_DLL" "the earlier DLL registered"
+}
+
+# A stale copy beside an install, and one left alone where nothing else is:
+# each uninstall removes it, and the folder.
+case_stale_copy_before_an_uninstall() {
+    module_scene
+    adapter_install
+    expect_eq "$STATUS" 0 "the install's exit status"
+    plant_stale_copy
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the uninstall's exit status"
+    expect_no_copy_kept "after the uninstall"
+    [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
+        fail "the uninstall left its folder: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
+    adapter_install
+    expect_eq "$STATUS" 0 "the second install's exit status"
+    local folder
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    cp "$folder/uninstall.exe" "$WORK/"
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the second uninstall's exit status"
+    plant_stale_copy
+    cp "$WORK/uninstall.exe" "$folder/"
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the uninstall of the copy alone: exit status"
+    expect_no_copy_kept "after the uninstall of the copy alone"
+}
+
+# A silent run without CONDUIT_LOG keeps its lines in a log of the module's
+# own in TEMP: a refused install its command line, the tool's run with its
+# status and the run's own status, last; an uninstall the tool's /u.
+case_silent_run_keeps_a_log() {
+    module_scene
+    local temp log
+    temp=$(temp_folder)
+    rm -f "$temp/$CONDUIT_SETUP_LOG" "$temp/$CONDUIT_UNINSTALL_LOG"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    adapter_install
+    expect_eq "$STATUS" 13 "the refused install's exit status"
+    [ -f "$temp/$CONDUIT_SETUP_LOG" ] || fail "no log $temp/$CONDUIT_SETUP_LOG"
+    log=$(tr -d '\r' <"$temp/$CONDUIT_SETUP_LOG")
+    expect_contains "$log" "example2.exe /S" "the command line in the log"
+    expect_contains "$log" "$TOOL_EXE /s \"$ADAPTER_FOLDER\": exit status 1" "the tool's run in the log"
+    expect_eq "$(tail -n 1 <<<"$log")" "exit status 13" "the run's own exit status, last"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    adapter_install
+    expect_eq "$STATUS" 0 "the install's exit status"
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the uninstall's exit status"
+    [ -f "$temp/$CONDUIT_UNINSTALL_LOG" ] || fail "no log $temp/$CONDUIT_UNINSTALL_LOG"
+    log=$(tr -d '\r' <"$temp/$CONDUIT_UNINSTALL_LOG")
+    expect_contains "$log" "$TOOL_EXE /s /u: exit status 0" "the tool's /u in the uninstall's log"
+}
+
+# NSIS puts the default folder in place of a /D= that is a drive root or a
+# relative path, without a word: the module refuses those with 12, before
+# the script writes anything.
+case_folder_nsis_replaces_is_refused() {
+    module_scene
+    local given
+    for given in 'C:\' 'Programs\Conduit'; do
+        run_setup "$FOREIGN_NSIS_BUILD/example2" "example2.exe /S /D=$given"
+        expect_eq "$STATUS" 12 "setup's exit status for /D=$given"
+        [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] || fail "setup installed to the default folder for /D=$given"
+        reading=$(adapter_entry)
+        expect_eq "$reading" "" "no entry written by the script for /D=$given"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "nothing registered for /D=$given"
+    done
+}
+
+# example2.nsi with a section before its own that runs the earlier
+# install's uninstaller first (/S _?=), as many setups upgrade, having
+# called ConduitKeepForUpgrade, and an uninstaller that takes the lock
+# itself first: that uninstaller runs, and keeps the conduit's DLL and
+# registration, and removes the script's own files. An upgrade whose
+# registration is refused puts the earlier DLL back, registered; one that
+# succeeds leaves the new one, registered, and no copy; the uninstall then
+# removes it.
+case_upgrade_that_uninstalls_first() {
+    module_scene
+    local variant=$WORK/example2-upgrade folder registration
+    cp -r "$FOREIGN_NSIS_BUILD/example2" "$variant"
+    awk '/^Section "Example2 \(required\)"/ && !done {
+            print "Function un.onInit"
+            print "  !insertmacro ConduitLock"
+            print "  ${If} $ConduitLocked != 1"
+            print "    SetErrorLevel 1618"
+            print "    Quit"
+            print "  ${EndIf}"
+            print "FunctionEnd"
+            print "Section \"-Earlier version\""
+            print "  ReadRegStr $0 HKLM \"Software\\NSIS_Example2\" \"Install_Dir\""
+            print "  ${If} ${FileExists} \"$0\\uninstall.exe\""
+            print "    !insertmacro ConduitKeepForUpgrade"
+            print "    ExecWait '"'"'\"$0\\uninstall.exe\" /S _?=$0'"'"'"
+            print "  ${EndIf}"
+            print "SectionEnd"
+            done = 1
+        }
+        { print }' "$FOREIGN_NSIS_BUILD/example2/example2.nsi" >"$variant/example2.nsi"
+    grep -q '^Section "-Earlier version"' "$variant/example2.nsi" || fail "no section to put the upgrade before"
+    (cd "$variant" && makensis -V2 -WX example2.nsi) >"$WORK/makensis.log" 2>&1 || fail "makensis: $(cat "$WORK/makensis.log")"
+    run_setup "$variant" "example2.exe /S"
+    expect_eq "$STATUS" 0 "the first install's exit status"
+    folder=$(linux_path "$ADAPTER_FOLDER")
+    echo earlier >"$folder/$CONDUIT_DLL"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile -1008
+    run_setup "$variant" "example2.exe /S"
+    expect_eq "$STATUS" 13 "the refused upgrade's exit status"
+    [ ! -e "$folder/example2.nsi" ] || fail "the earlier uninstaller did not run: the script's own file is left"
+    expect_eq "$(cat "$folder/$CONDUIT_DLL" 2>/dev/null || true)" earlier "the earlier DLL in its place"
+    expect_no_copy_kept "after the refused upgrade"
+    # Registered again, as far as the refused call lets it.
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$(sed -n 's/^name=//p' <<<"$registration")" "$ADAPTER_FOLDER\\$CONDUIT_DLL" "the earlier DLL registered"
+    sim fail "$(windows_path "$HOTSYNC")" CmSetCreatorFile 0
+    run_setup "$variant" "example2.exe /S"
+    expect_eq "$STATUS" 0 "the upgrade's exit status"
+    cmp -s "$folder/$CONDUIT_DLL" "$FOREIGN_NSIS_BUILD/example2/files/$CONDUIT_DLL" || fail "not the new DLL in place"
+    expect_no_copy_kept "after the upgrade"
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$registration" "$(expected_registration "$ADAPTER_FOLDER\\$CONDUIT_DLL")" "the new registration"
+    [ -f "$(linux_path "$ADAPTER_TOOL_FOLDER")/$TOOL_EXE" ] || fail "no $TOOL_EXE in $ADAPTER_TOOL_FOLDER"
+    [ -n "$(adapter_entry)" ] || fail "no entry after the upgrade"
+    # Its own uninstall, with no upgrade running: the lock its un.onInit took
+    # is the one ConduitUninstall needs.
+    adapter_uninstall
+    expect_eq "$STATUS" 0 "the uninstall's exit status"
+    registration=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$registration" "" "registration removed"
+    [ ! -e "$folder/$CONDUIT_DLL" ] || fail "the DLL left"
 }
 
 run_wine_case "$1"
