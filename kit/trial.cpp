@@ -20,6 +20,12 @@ std::string Replaced(std::string text, const std::string &from, const std::strin
     return text;
 }
 
+std::string Trimmed(const std::string &text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string Lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
@@ -177,7 +183,7 @@ bool StartLine(Trial &trial, const std::string &key, ProcessTicket &ticket, cons
             return false;
         std::istringstream candidates(Replaced(toolLogs, "{log}", trial.setupLog));
         for (std::string candidate; std::getline(candidates, candidate, '|');)
-            trial.toolLogs.push_back(candidate);
+            trial.toolLogs.push_back(Trimmed(candidate));
     }
     // The last run's logs out of the way: a setup that appends to its log
     // would show that run's lines as this one's. One still in use is a run
@@ -493,7 +499,7 @@ bool Forget(Trial &trial)
         return false;
     std::istringstream forget(more);
     for (std::string key; std::getline(forget, key, '|');)
-        keys.push_back(key.substr(std::min(key.find_first_not_of(' '), key.size())));
+        keys.push_back(Trimmed(key));
     bool done = true;
     for (const std::string &key : keys)
         done = done && (key.empty() || DeleteRegistryTree(EntryView(trial), key, error));

@@ -188,6 +188,15 @@ TEST_F(Cases, AnUninstallThatLeavesItsUninstallerIsFinished)
     EXPECT_EQ(Fake().ran.back().rfind("cmd /c del", 0), 0u);
 }
 
+TEST_F(Cases, WhatASetupLeavesIsForgottenBeforeEachCase)
+{
+    Fake().registry["32:HKCU\\Software\\Left"] = {{"", "C:\\elsewhere"}};
+    Fake().registry["32:HKCU\\Software\\Also"] = {};
+    Run("install_to_the_default_folder", std::string(DESCRIPTION) + "forget = HKCU\\Software\\Left | HKCU\\Software\\Also\n");
+    EXPECT_EQ(Fake().registry.count("32:HKCU\\Software\\Left"), 0u);
+    EXPECT_EQ(Fake().registry.count("32:HKCU\\Software\\Also"), 0u);
+}
+
 TEST_F(Cases, AMomentTheCaseDoesNotListIsRefused)
 {
     const Description described = TestDescription(DESCRIPTION);
