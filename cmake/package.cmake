@@ -67,6 +67,8 @@ tarnset_package_setting(OBJCOPY "${CMAKE_OBJCOPY}")
 tarnset_package_setting(ZIP "${ZIP}")
 tarnset_package_setting(SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 tarnset_package_setting(GUIDE "${TARNSET_GUIDE}")
+# The kit and the simulated libraries beside it (kit/CMakeLists.txt, sim/CMakeLists.txt).
+tarnset_package_setting(KIT_FOLDER "${PROJECT_BINARY_DIR}/sim")
 tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_INSTALLER_MODULES};${TARNSET_CONDUIT_NSH};${TARNSET_CONDUIT_WXI};${TARNSET_CONDUIT_ISS}")
 tarnset_package_setting(CONDUIT_NAME "${CONDUIT_NAME}")
 tarnset_package_setting(OSSLSIGNCODE "${OSSLSIGNCODE}")
@@ -75,8 +77,6 @@ tarnset_package_setting(SIGNING_PASSWORD_FILE "${TARNSET_SIGNING_PASSWORD_FILE}"
 tarnset_package_setting(SIGNING_TIMESTAMP_URL "${TARNSET_SIGNING_TIMESTAMP_URL}")
 add_custom_command(OUTPUT ${TARNSET_PACKAGE}
     COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset>
-        -DKIT=$<TARGET_FILE:setup-check>
-        "-DKIT_LIBRARIES=$<TARGET_FILE:sim_conduit_manager>,$<TARGET_FILE:sim_hotsync_api>"
         -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
     DEPENDS tarnset setup-check sim_conduit_manager sim_hotsync_api ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake ${TARNSET_GUIDE}
         ${TARNSET_EXAMPLE_SOURCES} ${TARNSET_INSTALLER_MODULES} ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI} ${TARNSET_CONDUIT_ISS}
