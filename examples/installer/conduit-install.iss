@@ -20,9 +20,17 @@
 ;                  may write to (see ConduitFolderWritersFault); only for
 ;                  a script that gives its folder the rights itself.
 ; It stops the compile under an Inno Setup other than 6.4.1, the one it was
-; tested with, and in 64-bit install mode (ArchitecturesInstallIn64BitMode
-; in the [Setup] lines before it), which would take the 32-bit conduit to
-; the 64-bit places.
+; tested with. The conduit is 32-bit, as the HotSync Manager is: its values
+; go to the registry's 32-bit view (HKLM32) in either install mode, and in
+; 64-bit install mode (ArchitecturesInstallIn64BitMode in the [Setup] lines
+; before the #include), where {app} would be under the 64-bit Program
+; Files, its files go to a folder of their own, {commonpf32}\<name>,
+; whatever folder the script's files take (ConduitFolder).
+; The script's own entries are written after the registration: a refused
+; install (the tool failed, a synchronisation) rolls back before any of its
+; [INI], [Registry] or [Icons] entries is written, and its [Dirs] folders go
+; with the rollback, but for one flagged uninsneveruninstall, which Inno
+; keeps on every rollback.
 ; The #include ends in [Code]: put it where a section may start (the
 ; script's end will do); the script's own [Code] may follow and call the
 ; functions below.
@@ -30,11 +38,12 @@
 ; What it brings:
 ;   [Setup]          CloseApplications=no: the HotSync Manager is the tool's
 ;                    to close, and only when no synchronisation runs.
-;   [Files]          the conduit DLL into {app}, the tool and CondMgr.dll
-;                    into {app}\<tool>, the tool's working directory.
-;   [Registry]       HKLM\Software\<name>, InstallDir = {app}: the tool runs
-;                    while setup writes that value, where Abort rolls the
-;                    install back (setup ends 5) without a box of Inno's.
+;   [Files]          the conduit DLL into {app} (ConduitFolder), the tool
+;                    and CondMgr.dll into {app}\<tool>, the tool's working
+;                    directory; then an entry of no file, whose Source the
+;                    tool runs in: Abort there rolls the install back
+;                    (setup ends 5) without a box of Inno's.
+;   [Registry]       HKLM32\Software\<name>, InstallDir = the folder.
 ;   [UninstallDelete] the earlier copies an upgrade could not delete.
 ;
 ; The events it joins (Inno 6's event attributes: the script's own event
@@ -48,12 +57,14 @@
 ;   PrepareToInstall     the same for a silent /DIR=, before anything is
 ;                        changed: setup ends 7, or 15 for a folder others
 ;                        may write to (see DeinitializeSetup).
-;   CurStepChanged       ssInstall: the earlier install's DLL, tool and
-;                        CondMgr.dll kept aside as <file>.previous, or setup
-;                        stops (3) if one is in use; ssPostInstall: the
-;                        copies deleted.
+;   CurStepChanged       ssInstall: what an upgrade that did not finish
+;                        (killed) kept aside put back, stale copies deleted;
+;                        then the earlier install's DLL, tool and
+;                        CondMgr.dll kept aside as <file>.previous, marked
+;                        by <DLL>.kept, or setup stops (3) if one is in use;
+;                        ssPostInstall: the mark and the copies deleted.
 ;   DeinitializeSetup    a run that did not complete puts the earlier files
-;                        back (and the string values of HKLM\Software\<name>
+;                        back (and the string values of HKLM32\Software\<name>
 ;                        the rollback deleted) or, for a first install,
 ;                        removes its registration; then logs why the run
 ;                        stopped, as the log's last line of ours. A run to
@@ -62,13 +73,15 @@
 ;                        one refused a folder others may write to, 15: a
 ;                        script's own DeinitializeSetup does not run then.
 ;   InitializeUninstall  the same mutex: the uninstaller refuses while a
-;                        setup or another uninstaller runs (Inno's 1).
+;                        setup or another uninstaller runs (Inno's 1); then
+;                        what an upgrade that did not finish kept aside put
+;                        back, or the uninstaller refuses, naming it.
 ;   CurUninstallStepChanged  usUninstall: `<tool> /s /u` before any file
 ;                        goes: 3 (no HotSync) goes on, 2 (synchronising)
 ;                        stops, anything else asks, or stops when silent,
 ;                        or goes on with /FORCE on the uninstaller's command
-;                        line; usPostUninstall: the tool's folder and
-;                        {app} removed when empty.
+;                        line; usPostUninstall: the tool's folder,
+;                        the conduit's and {app} removed when empty.
 ;   DeinitializeUninstall    logs why the uninstall stopped.
 ; While the tool runs, the wizard's status line (the uninstaller's, when it
 ; shows one) says what it does and that it can take up to two minutes
@@ -79,6 +92,7 @@
 ; another install made once the synchronisation ended.
 ;
 ; Functions the script may call:
+;   ConduitFolder(): String              the folder of the conduit DLL.
 ;   ConduitFolderFault(Folder): String   why the tool cannot take Folder, or ''.
 ;   ConduitFolderWritersFault(Folder): String  why other users may write to
 ;                                        Folder, or '' (always '' with
@@ -88,7 +102,7 @@
 ;                                        (for a refusal in InitializeSetup).
 ;   ConduitEarlierRestored(): Boolean    this run put an earlier install back
 ;                                        (the string values of
-;                                        HKLM\Software\<name> with it; others
+;                                        HKLM32\Software\<name> with it; others
 ;                                        are the script's to write again, as
 ;                                        the rollback deleted them).
 ;   ConduitShowBox(Text, Kind)           a box of setup's, none when silent.
@@ -112,11 +126,15 @@
   #error conduit-install.iss was tested with Inno Setup 6.4.1 only: build with ISCC 6.4.1, or try the include with this compiler first and add it here
 #endif
 ; The conduit DLL and the tool are 32-bit, as the HotSync Manager is; in
-; 64-bit install mode {app} (from {autopf}) would be the 64-bit Program
-; Files and HKLM the 64-bit view. Read from the [Setup] lines before the
-; #include.
+; 64-bit install mode {app} (from {autopf}) would be under the 64-bit
+; Program Files: a folder of the conduit's own under the 32-bit one
+; instead, whatever the install mode the machine takes. Read from the
+; [Setup] lines before the #include.
 #if SetupSetting("ArchitecturesInstallIn64BitMode") != ""
-  #error ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it (a 32-bit setup of its own)
+  #define CONDUIT_OWN_FOLDER
+  #define CONDUIT_APP "{commonpf32}\" + PRODUCT
+#else
+  #define CONDUIT_APP "{app}"
 #endif
 
 ; Setup's own Restart Manager would close the HotSync Manager holding the
@@ -125,27 +143,34 @@
 CloseApplications=no
 
 [Files]
-Source: "{#CONDUIT_FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{app}"; Flags: ignoreversion
-Source: "{#CONDUIT_FILES}\{#TOOL}.exe"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
-Source: "{#CONDUIT_FILES}\CondMgr.dll"; DestDir: "{app}\{#TOOL}"; Flags: ignoreversion
+Source: "{#CONDUIT_FILES}\{#CONDUIT_DLL_PLAIN}"; DestDir: "{#CONDUIT_APP}"; Flags: ignoreversion
+Source: "{#CONDUIT_FILES}\{#TOOL}.exe"; DestDir: "{#CONDUIT_APP}\{#TOOL}"; Flags: ignoreversion
+Source: "{#CONDUIT_FILES}\CondMgr.dll"; DestDir: "{#CONDUIT_APP}\{#TOOL}"; Flags: ignoreversion
+; The registration happens while setup expands this entry's Source, once the
+; three files are in place and before any [INI], [Registry] or [Icons]
+; entry is written (Inno writes those after every file): Abort there makes
+; setup roll back (remove the files and folders it made) and end 5, as when
+; the user cancels, without a box of its own. (An exception in
+; AfterInstall, Check or CurStepChanged(ssPostInstall) is only shown, and
+; the install ends 0; [Run] cannot fail setup.) The Source named is never
+; there: the entry installs nothing.
+Source: "{code:ConduitRegister|registered}"; DestDir: "{#CONDUIT_APP}\{#TOOL}"; ExternalSize: 0; \
+  Flags: external skipifsourcedoesntexist
 
 [Registry]
-; The registration happens while setup expands this value's name, after the
-; files are in place: Abort there makes setup roll back (remove the files
-; and folders it made) and end 5, as when the user cancels, without a box
-; of its own. (An exception raised there rolls back too, but shows a
-; "Runtime error" box after ours and ends 4; one in AfterInstall, Check or
-; CurStepChanged(ssPostInstall) is only shown, and the install ends 0; [Run]
-; cannot fail setup.)
-Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "{code:ConduitRegister|InstallDir}"; \
-  ValueData: "{app}"; Flags: uninsdeletevalue uninsdeletekeyifempty
+Root: HKLM32; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "InstallDir"; \
+  ValueData: "{#CONDUIT_APP}"; Flags: uninsdeletevalue uninsdeletekeyifempty
 
 [UninstallDelete]
 ; An earlier install's files that an upgrade could not delete (see
-; ConduitDeleteEarlier).
-Type: files; Name: "{app}\{#CONDUIT_DLL}.previous"
-Type: files; Name: "{app}\{#TOOL}\{#TOOL}.exe.previous"
-Type: files; Name: "{app}\{#TOOL}\CondMgr.dll.previous"
+; ConduitDeleteEarlier), and its mark.
+Type: files; Name: "{#CONDUIT_APP}\{#CONDUIT_DLL}.previous"
+Type: files; Name: "{#CONDUIT_APP}\{#TOOL}\{#TOOL}.exe.previous"
+Type: files; Name: "{#CONDUIT_APP}\{#TOOL}\CondMgr.dll.previous"
+Type: files; Name: "{#CONDUIT_APP}\{#CONDUIT_DLL}.kept"
+; And the uninstaller an upgrade that did not finish left under the
+; temporary name it renames at its end (see ConduitDeleteUnsavedUninstaller).
+Type: files; Name: "{app}\is-?????.tmp"
 
 [Code]
 const
@@ -167,7 +192,9 @@ const
   CONDUIT_MUTEX = 'Global\HotSyncConduitSetup-{' + '{#UPGRADE_CODE}' + '}';
 
 var
-  // The tool registered this setup's folder; the install ran to its end.
+  // The install has started (ssInstall); the tool registered this setup's
+  // folder; the install ran to its end.
+  ConduitInstalling: Boolean;
   ConduitRegistered: Boolean;
   ConduitCompleted: Boolean;
   // Which of ConduitEarlierFiles this run has kept aside.
@@ -179,7 +206,7 @@ var
   ConduitTryLater: Boolean;
   // Refused a folder other users may write to: nothing changed.
   ConduitOpenFolder: Boolean;
-  // The earlier install's values under HKLM\Software\<name>.
+  // The earlier install's values under HKLM32\Software\<name>.
   ConduitEarlierValueNames, ConduitEarlierValues: TArrayOfString;
 
 function ConduitWideCharToMultiByte(CodePage, Flags: Cardinal; WideText: String; WideLength: Integer;
@@ -196,9 +223,20 @@ function ConduitCreateMutex(Attributes: Longint; InitialOwner: Boolean; Name: St
 procedure ConduitExitProcess(Status: Cardinal);
   external 'ExitProcess@kernel32.dll stdcall';
 
+// {app}, or in 64-bit install mode the conduit's own folder under the
+// 32-bit Program Files (see CONDUIT_APP).
+function ConduitFolder(): String;
+begin
+#ifdef CONDUIT_OWN_FOLDER
+  Result := ExpandConstant('{commonpf32}') + '\{#PRODUCT_CODE}';
+#else
+  Result := ExpandConstant('{app}');
+#endif
+end;
+
 function ConduitToolFolder(): String;
 begin
-  Result := ExpandConstant('{app}') + '\{#TOOL}';
+  Result := ConduitFolder() + '\{#TOOL}';
 end;
 
 function ConduitParamGiven(const Name: String): Boolean;
@@ -425,7 +463,9 @@ begin
 end;
 
 // A silent setup passes its pages without anybody to answer a box: its
-// /DIR= is refused in PrepareToInstall instead.
+// /DIR= is refused in PrepareToInstall instead. (In 64-bit install mode the
+// page's folder is not the conduit's.)
+#ifndef CONDUIT_OWN_FOLDER
 <event('NextButtonClick')>
 function ConduitNextButtonClick(CurPageID: Integer): Boolean;
 var
@@ -443,6 +483,7 @@ begin
     end;
   end;
 end;
+#endif
 
 // A silent setup's /DIR= has not been through the directory page, nor an
 // upgrade's earlier folder. A message here ends setup 7, before anything
@@ -450,22 +491,24 @@ end;
 <event('PrepareToInstall')>
 function ConduitPrepareToInstall(var NeedsRestart: Boolean): String;
 begin
-  Result := ConduitFolderRefusal(ExpandConstant('{app}'));
+  Result := ConduitFolderRefusal(ConduitFolder());
   if Result <> '' then
-    Log(ExpandConstant('{app}') + ': ' + Result);
+    Log(ConduitFolder() + ': ' + Result);
   if ConduitOpenFolder then
-    ConduitStopReason := ExpandConstant('{app}') + ': ' + Result;
+    ConduitStopReason := ConduitFolder() + ': ' + Result;
 end;
 
 // Abort, unlike an exception, ends setup here without a runtime error box;
 // nothing has been copied yet.
-procedure ConduitStopBeforeChanging(const InUse: String);
-var
-  Message: String;
+procedure ConduitStopBeforeChanging(const Message: String);
 begin
-  Message := InUse + ' or its copy ' + ExtractFileName(InUse) + '.previous is in use. Close what uses it, then run setup again.';
   ConduitShowBox(Message, mbCriticalError);
   ConduitStopHere(Message);
+end;
+
+function ConduitInUse(const InUse: String): String;
+begin
+  Result := InUse + ' or its copy ' + ExtractFileName(InUse) + '.previous is in use. Close what uses it, then run setup again.';
 end;
 
 // The earlier install's files that an upgrade replaces. Rollback removes
@@ -476,24 +519,80 @@ end;
 function ConduitEarlierFiles(): TArrayOfString;
 begin
   SetArrayLength(Result, 3);
-  Result[0] := ExpandConstant('{app}') + '\{#CONDUIT_DLL_CODE}';
+  Result[0] := ConduitFolder() + '\{#CONDUIT_DLL_CODE}';
   Result[1] := ConduitToolFolder() + '\{#TOOL}.exe';
   Result[2] := ConduitToolFolder() + '\CondMgr.dll';
 end;
 
+// Lies beside the earlier install's files for as long as an upgrade keeps
+// them aside: found by a later run, it says that the copies are the
+// install, kept aside by an upgrade that did not finish (killed, the power
+// lost). Without it a copy is stale (an upgrade could not delete it) and no
+// install.
+function ConduitKeptMark(): String;
+begin
+  Result := ConduitFolder() + '\{#CONDUIT_DLL_CODE}.kept';
+end;
+
+// Puts a kept-aside earlier file back in its place; False if it could not.
+function ConduitPutBack(const Earlier: String): Boolean;
+begin
+  Result := True;
+  if not FileExists(Earlier + '.previous') then
+    exit;
+  if FileExists(Earlier) then
+    DeleteFile(Earlier);
+  Result := RenameFile(Earlier + '.previous', Earlier);
+  if not Result then
+    Log('The earlier ' + Earlier + ' could not be put back; it is ' + Earlier + '.previous.');
+end;
+
+// The files this run kept aside, back; the mark goes once all of them are.
 procedure ConduitPutEarlierBack();
 var
   Files: TArrayOfString;
   I: Integer;
+  AllBack: Boolean;
 begin
   Files := ConduitEarlierFiles();
+  AllBack := True;
   for I := 0 to GetArrayLength(ConduitKeptAside) - 1 do
     if ConduitKeptAside[I] then
+      if not ConduitPutBack(Files[I]) then
+        AllBack := False;
+  if AllBack then
+    DeleteFile(ConduitKeptMark());
+end;
+
+// What an upgrade that did not finish kept aside is the install: put back
+// before this run changes anything else, whatever that upgrade had copied
+// in its place (the registration names the same files). Returns why it
+// could not be, or ''. Stale copies, without the mark, are deleted, never
+// taken for an install; one that cannot be deleted (in use) stays.
+function ConduitTakeBackKeptAside(const Run: String): String;
+var
+  Files: TArrayOfString;
+  I: Integer;
+begin
+  Result := '';
+  Files := ConduitEarlierFiles();
+  if not FileExists(ConduitKeptMark()) then
+  begin
+    for I := 0 to GetArrayLength(Files) - 1 do
+      if FileExists(Files[I] + '.previous') and not DeleteFile(Files[I] + '.previous') then
+        Log(Files[I] + '.previous, a copy no upgrade is keeping, could not be deleted.');
+    exit;
+  end;
+  Log('An upgrade that did not finish kept the earlier install aside: putting it back.');
+  for I := 0 to GetArrayLength(Files) - 1 do
+    if not ConduitPutBack(Files[I]) then
     begin
-      DeleteFile(Files[I]);
-      if not RenameFile(Files[I] + '.previous', Files[I]) then
-        Log('The earlier ' + Files[I] + ' could not be put back; it is ' + Files[I] + '.previous.');
+      Result := 'An upgrade that did not finish kept the earlier ' + Files[I] + ' aside as ' + ExtractFileName(Files[I]) +
+        '.previous, and it could not be put back: nothing else was changed. Close what uses ' + ExtractFileName(Files[I]) +
+        ', then run ' + Run + ' again.';
+      exit;
     end;
+  DeleteFile(ConduitKeptMark());
 end;
 
 // The earlier install's string values under its key, which the rollback
@@ -505,9 +604,9 @@ var
   I, Kept: Integer;
 begin
   Kept := 0;
-  if RegGetValueNames(HKLM, 'Software\{#PRODUCT_CODE}', Names) then
+  if RegGetValueNames(HKLM32, 'Software\{#PRODUCT_CODE}', Names) then
     for I := 0 to GetArrayLength(Names) - 1 do
-      if RegQueryStringValue(HKLM, 'Software\{#PRODUCT_CODE}', Names[I], Value) then
+      if RegQueryStringValue(HKLM32, 'Software\{#PRODUCT_CODE}', Names[I], Value) then
       begin
         SetArrayLength(ConduitEarlierValueNames, Kept + 1);
         SetArrayLength(ConduitEarlierValues, Kept + 1);
@@ -522,26 +621,27 @@ var
   I: Integer;
 begin
   for I := 0 to GetArrayLength(ConduitEarlierValueNames) - 1 do
-    if not RegValueExists(HKLM, 'Software\{#PRODUCT_CODE}', ConduitEarlierValueNames[I]) then
-      RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', ConduitEarlierValueNames[I], ConduitEarlierValues[I]);
+    if not RegValueExists(HKLM32, 'Software\{#PRODUCT_CODE}', ConduitEarlierValueNames[I]) then
+      RegWriteStringValue(HKLM32, 'Software\{#PRODUCT_CODE}', ConduitEarlierValueNames[I], ConduitEarlierValues[I]);
 end;
 
 procedure ConduitKeepEarlierAside();
 var
   Files: TArrayOfString;
   I: Integer;
+  Refusal: String;
 begin
   Files := ConduitEarlierFiles();
-  // What an earlier run left aside and could not put back is the install.
-  for I := 0 to GetArrayLength(Files) - 1 do
-    if not FileExists(Files[I]) and FileExists(Files[I] + '.previous') then
-      RenameFile(Files[I] + '.previous', Files[I]);
+  Refusal := ConduitTakeBackKeptAside('setup');
+  if Refusal <> '' then
+    ConduitStopBeforeChanging(Refusal);
   if not FileExists(Files[0]) then
     exit;
   ConduitKeepEarlierValues();
-  Log('Upgrading the install in ' + ExpandConstant('{app}') + '.');
-  for I := 0 to GetArrayLength(Files) - 1 do
-    DeleteFile(Files[I] + '.previous');
+  Log('Upgrading the install in ' + ConduitFolder() + '.');
+  // The mark first: a run killed after any rename finds it.
+  if not SaveStringToFile(ConduitKeptMark(), 'The earlier install''s files are kept aside as <file>.previous by an upgrade.', False) then
+    ConduitStopBeforeChanging(ConduitKeptMark() + ' could not be written. Setup stops here, before it changed anything.');
   SetArrayLength(ConduitKeptAside, GetArrayLength(Files));
   for I := 0 to GetArrayLength(Files) - 1 do
   begin
@@ -551,20 +651,22 @@ begin
       if not ConduitKeptAside[I] then
       begin
         ConduitPutEarlierBack();
-        ConduitStopBeforeChanging(Files[I]);
+        ConduitStopBeforeChanging(ConduitInUse(Files[I]));
       end;
     end;
   end;
   ConduitEarlierKept := True;
 end;
 
-// A file the user told setup to skip is the earlier one again.
+// A file the user told setup to skip is the earlier one again. The mark
+// goes first: once the install has run to its end, a copy left is stale.
 procedure ConduitDeleteEarlier();
 var
   Files: TArrayOfString;
   I: Integer;
 begin
   Files := ConduitEarlierFiles();
+  DeleteFile(ConduitKeptMark());
   for I := 0 to GetArrayLength(Files) - 1 do
     if FileExists(Files[I] + '.previous') then
       if not FileExists(Files[I]) then
@@ -575,17 +677,28 @@ end;
 
 // Inno reserves its uninstall log (empty) and copies the uninstaller first,
 // and saves the log last: a first install killed between them leaves both,
-// unusable. Deleted before Inno names this run's uninstaller, which then
-// takes their place instead of sitting beside them as unins001.exe.
+// unusable; an upgrade killed leaves its uninstaller under the temporary
+// name it renames at its end (is-<5 characters>.tmp), beside the earlier
+// one. Deleted before Inno names this run's uninstaller, which then takes
+// their place instead of sitting beside them as unins001.exe.
 procedure ConduitDeleteUnsavedUninstaller();
 var
   Size: Integer;
+  Found: TFindRec;
 begin
   if not FileSize(ExpandConstant('{app}\unins000.dat'), Size) or (Size = 0) then
   begin
     DeleteFile(ExpandConstant('{app}\unins000.dat'));
     DeleteFile(ExpandConstant('{app}\unins000.exe'));
   end;
+  if FindFirst(ExpandConstant('{app}\is-?????.tmp'), Found) then
+    try
+      repeat
+        DeleteFile(ExpandConstant('{app}\') + Found.Name);
+      until not FindNext(Found);
+    finally
+      FindClose(Found);
+    end;
 end;
 
 <event('CurStepChanged')>
@@ -595,6 +708,7 @@ begin
   begin
     ConduitDeleteUnsavedUninstaller();
     ConduitKeepEarlierAside();
+    ConduitInstalling := True;
   end
   else if CurStep = ssPostInstall then
   begin
@@ -639,11 +753,13 @@ var
   Status, UndoStatus: Integer;
   Output, UndoOutput, Message: String;
 begin
-  Result := Param;
-  if ConduitRegistered then
+  Result := ExpandConstant('{tmp}\') + Param;
+  // Inno expands the Source of an external file at startup too, unless the
+  // entry gives its size: ExternalSize does, and this keeps to the install.
+  if ConduitRegistered or not ConduitInstalling then
     exit;
   // An absolute folder: the registration stores it as typed.
-  Status := ConduitRunTool('"' + ExpandConstant('{app}') + '"', 'register', Output);
+  Status := ConduitRunTool('"' + ConduitFolder() + '"', 'register', Output);
   if Status = 0 then
   begin
     ConduitRegistered := True;
@@ -654,7 +770,7 @@ begin
   // The earlier registration names this folder: made again, in case the
   // tool removed it before it failed.
   if ConduitEarlierKept then
-    UndoStatus := ConduitRunTool('"' + ExpandConstant('{app}') + '"', 'undo', UndoOutput)
+    UndoStatus := ConduitRunTool('"' + ConduitFolder() + '"', 'undo', UndoOutput)
   else if not ConduitNothingRegistered(Status) then
     UndoStatus := ConduitRunTool('/u', 'undo', UndoOutput);
   if not ConduitEarlierKept then
@@ -720,7 +836,7 @@ begin
   begin
     ConduitPutEarlierBack();
     ConduitPutEarlierValuesBack();
-    RegWriteStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstallDir', ExpandConstant('{app}'));
+    RegWriteStringValue(HKLM32, 'Software\{#PRODUCT_CODE}', 'InstallDir', ConduitFolder());
   end
   else if not ConduitCompleted and ConduitRegistered then
     ConduitRemoveRegistration();
@@ -747,14 +863,27 @@ begin
 end;
 
 // The same mutex as setup's: the uninstaller ends 1, as for any refusal.
+// With it taken no upgrade runs: what one kept aside is an unfinished
+// upgrade's, and the install again before anything goes (an uninstall that
+// stops then leaves the earlier install whole).
 <event('InitializeUninstall')>
 function ConduitInitializeUninstall(): Boolean;
+var
+  Refusal: String;
 begin
   Result := ConduitTakeMutex();
   if not Result then
   begin
     ConduitStopReason := 'Nothing was removed: ' + ConduitRunningElsewhere();
     ConduitAskUninstallUser(ConduitRunningElsewhere(), mbError, MB_OK, IDOK);
+    exit;
+  end;
+  Refusal := ConduitTakeBackKeptAside('the uninstaller');
+  Result := Refusal = '';
+  if not Result then
+  begin
+    ConduitStopReason := Refusal;
+    ConduitAskUninstallUser(Refusal, mbError, MB_OK, IDOK);
   end;
 end;
 
@@ -770,9 +899,7 @@ var
   Output: String;
 begin
   // An upgrade that runs the earlier version's uninstaller before it copies
-  // its files has kept them aside: the install is the upgrade's.
-  if not FileExists(ConduitToolFolder() + '\{#TOOL}.exe') and FileExists(ConduitToolFolder() + '\{#TOOL}.exe.previous') then
-    ConduitStopHere('Nothing was removed: an upgrade of this install is running.');
+  // its files holds the mutex: that uninstaller has stopped already.
   Status := ConduitRunTool('/u', 'remove', Output);
   if Status = CONDUIT_TOOL_NO_HOTSYNC then
     Log('No HotSync installation was found: the files are removed, but a registration may remain if the HotSync settings were kept.')
@@ -801,7 +928,8 @@ begin
     ConduitUnregister()
   else if CurUninstallStep = usPostUninstall then
   begin
-    RemoveDir(ExpandConstant('{app}\{#TOOL}'));
+    RemoveDir(ConduitToolFolder());
+    RemoveDir(ConduitFolder());
     RemoveDir(ExpandConstant('{app}'));
   end;
 end;

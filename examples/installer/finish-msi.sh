@@ -12,6 +12,9 @@
 #   same version (its highest version inclusive), and removes the earlier
 #   version inside the installation's transaction (RemoveExistingProducts
 #   right after InstallInitialize), so that a failed upgrade brings it back;
+# - the undo of a failed upgrade follows every upgrade the package's Upgrade
+#   table detects, whatever property it sets (a source's own <Upgrade>, as
+#   OLDERVERSIONBEINGUPGRADED, beside MajorUpgrade's WIX_UPGRADE_DETECTED);
 # - the progress window's text for each run of the tool (ActionText), from
 #   the module's ConduitActionText.<action> properties;
 # - the folder rule's refusal (ConduitRefuseFolder) becomes an error action
@@ -95,6 +98,45 @@ mend_upgrade_rows() {
         }' | while IFS= read -r statement; do query "$statement"; done
 }
 
+# The properties that the Upgrade table sets on a version the upgrade
+# removes: its rows without OnlyDetect (0x2), not those that only detect a
+# newer version (a downgrade). A failed upgrade must register the earlier
+# version again whichever row found it.
+upgrade_properties() {
+    has_table Upgrade || return 0
+    table Upgrade | awk -F '\t' 'NR > 3 && int($5 / 2) % 2 == 0 { print $7 }' | sort -u
+}
+# The conduit's component, as RegisterConduit names it; each run follows it.
+conduit_component() {
+    table InstallExecuteSequence | awk -F '\t' '$1 == "RegisterConduit" { print $2 }' |
+        sed -n 's/^\$\([A-Za-z_][A-Za-z0-9_.]*\)=3 .*/\1/p'
+}
+# UndoUpgradeRegistration's condition for those properties (the module's
+# WIX_UPGRADE_DETECTED where the table removes nothing).
+undo_upgrade_condition() { # component property...
+    undo_component=$1
+    shift
+    [ "$#" -gt 0 ] || set -- WIX_UPGRADE_DETECTED
+    if [ "$#" -eq 1 ]; then
+        undo_upgrades_of=$1
+    else
+        undo_upgrades_of="($(printf '%s\n' "$@" | awk 'NR > 1 { printf " OR " } { printf "%s", $0 }'))"
+    fi
+    echo "\$$undo_component=3 AND ?$undo_component<>3 AND $undo_upgrades_of"
+}
+mend_undo_of_the_upgrade() {
+    component=$(conduit_component)
+    # The check below names a registration on no component.
+    [ -n "$component" ] || return 0
+    properties=$(upgrade_properties)
+    for property in $properties; do
+        expr "$property" : '[A-Z_][A-Z0-9_.]*$' >/dev/null ||
+            fail "$package's Upgrade table sets $property, not a public property"
+    done
+    # shellcheck disable=SC2086 # one property a word
+    query "UPDATE InstallExecuteSequence SET Condition = '$(undo_upgrade_condition "$component" $properties)' WHERE Action = 'UndoUpgradeRegistration'"
+}
+
 # wixl has no MajorUpgrade Schedule and puts RemoveExistingProducts before
 # InstallInitialize: the earlier version, its registration with it, would be
 # gone before the upgrade's transaction begins, and a failed upgrade would
@@ -128,6 +170,7 @@ if [ "$check_only" = no ]; then
     mend_action_types
     query "UPDATE Component SET ComponentId = '$(own_component_code)' WHERE Component = 'ConduitTool'"
     mend_upgrade_rows
+    mend_undo_of_the_upgrade
     mend_removal_of_the_earlier_version
     mend_action_texts
 fi
@@ -148,18 +191,35 @@ if [ "$check_only" = no ]; then
 fi
 table FeatureComponents | awk -F '\t' 'NR > 3 && $2 == "ConduitTool"' | grep -q . ||
     lacks "the tool's files in the conduit DLL's feature: add <ComponentGroupRef Id=\"ConduitTool\"/> to it"
-# The conduit's component, as RegisterConduit names it; each run follows it.
-component=$(table InstallExecuteSequence | awk -F '\t' '$1 == "RegisterConduit" { print $2 }' | sed -n 's/^\$\([A-Za-z_][A-Za-z0-9_.]*\)=3 .*/\1/p')
+component=$(conduit_component)
 conditions=$(table InstallExecuteSequence | awk -F '\t' -v actions=" $TOOL_ACTIONS " \
-    'NR > 3 && index(actions, " " $1 "=") { print $1 "\t" $2 }' | sort)
+    'NR > 3 && index(actions, " " $1 "=") && $1 != "UndoUpgradeRegistration" { print $1 "\t" $2 }' | sort)
 expected=$(printf '%s\n' \
     "RegisterConduit	\$$component=3 AND (?$component<>3 OR REINSTALL)" \
     "UndoUnregistration	\$$component=2 AND NOT FORCEREMOVAL" \
-    "UndoUpgradeRegistration	\$$component=3 AND ?$component<>3 AND WIX_UPGRADE_DETECTED" \
     "UnregisterConduit	\$$component=2 AND NOT FORCEREMOVAL" \
     "UnregisterConduitForced	\$$component=2 AND FORCEREMOVAL")
 [ -n "$component" ] && [ "$conditions" = "$expected" ] ||
     lacks "the tool's runs on the conduit component's states, as conduit-tool.wxi schedules them, not: $(echo $conditions)"
+# The undo of a failed upgrade: on the component's states and on one or
+# more properties, at least every property the Upgrade table sets on a
+# version it removes (P, or (P OR Q ...)).
+undo_upgrade=$(table InstallExecuteSequence | awk -F '\t' '$1 == "UndoUpgradeRegistration" { print $2 }')
+undo_upgrades=$(printf '%s\n' "$undo_upgrade" | awk -v states="\$$component=3 AND ?$component<>3 AND " '
+    index($0, states) == 1 {
+        upgrades = substr($0, length(states) + 1)
+        if (upgrades ~ /^\(.*\)$/) upgrades = substr(upgrades, 2, length(upgrades) - 2)
+        n = split(upgrades, names, / OR /)
+        for (i = 1; i <= n; i++) if (names[i] ~ /^[A-Z_][A-Z0-9_.]*$/) print names[i]; else print "?"
+    }' | sort -u)
+# A condition that is not the module's, such as a property with an AND,
+# covers nothing.
+case "$undo_upgrades" in *'?'*) undo_upgrades="" ;; esac
+uncovered=$(upgrade_properties | grep -vxF "$undo_upgrades" || true)
+properties=$(upgrade_properties | tr '\n' ' ')
+# shellcheck disable=SC2086 # one property a word
+[ -n "$component" ] && [ -n "$undo_upgrades" ] && [ -z "$uncovered" ] ||
+    lacks "the undo of a failed upgrade for every upgrade the Upgrade table detects: UndoUpgradeRegistration on $(undo_upgrade_condition "${component:-Conduit}" $properties) (finish-msi.sh writes it), not: $undo_upgrade"
 [ "$(sequence_of RestoreConduitFolder)" ] && [ "$(sequence_of RestoreConduitFolder)" -lt "$(sequence_of CostFinalize)" ] &&
     table AppSearch | grep -q '^CONDUITFOLDERREMEMBERED	' ||
     lacks "the remembered folder read back before CostFinalize (CONDUITFOLDERREMEMBERED, RestoreConduitFolder)"

@@ -40,15 +40,17 @@
 ; Inno's log calls the script's Abort a cancel (setup) or an exception
 ; (uninstaller): the log's last line says why the run stopped.
 ;
-; Order: the files, then the registration (tarnset runs while [Registry] is
-; written), then Inno's uninstaller and Add/Remove Programs entry, last.
+; Order: the files, then the registration (tarnset runs once the include's
+; files are in place, before any [INI] or [Registry] entry is written), then
+; Inno's uninstaller and Add/Remove Programs entry, last.
 ; Inno saves those two at its end, so a first install killed before them
 ; leaves its files (an uninstaller with an empty log among them) and perhaps
 ; the registration, with no entry: the same setup run again into the same
 ; folder takes them for an earlier install, registers anew and saves its
 ; uninstaller in their place; that uninstaller removes everything. An
 ; upgrade killed at any point keeps the earlier install's entry and
-; uninstaller; run again, it puts what it kept aside back first.
+; uninstaller; the next setup or uninstaller puts what it kept aside back
+; first.
 
 #ifndef CONDUIT
   #define CONDUIT "conduit.iss"
@@ -97,8 +99,9 @@ SetupLogging=yes
 #include "conduit-install.iss"
 
 [Registry]
-; Tells the other example installers that this setup holds the conduit.
-Root: HKLM; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "InstalledBy"; ValueData: "Inno Setup"; \
+; Tells the other example installers that this setup holds the conduit, in
+; the 32-bit view they and the include write (HKLM32, whatever the mode).
+Root: HKLM32; Subkey: "Software\{#PRODUCT}"; ValueType: string; ValueName: "InstalledBy"; ValueData: "Inno Setup"; \
   Flags: uninsdeletevalue uninsdeletekeyifempty
 
 [Code]
@@ -111,9 +114,9 @@ var
   InstalledBy, Other: String;
 begin
   Result := '';
-  if RegKeyExists(HKLM, 'Software\Microsoft\Windows\CurrentVersion\Uninstall\{#PRODUCT_CODE}') then
+  if RegKeyExists(HKLM32, 'Software\Microsoft\Windows\CurrentVersion\Uninstall\{#PRODUCT_CODE}') then
     Other := 'NSIS setup'
-  else if RegQueryStringValue(HKLM, 'Software\{#PRODUCT_CODE}', 'InstalledBy', InstalledBy) and
+  else if RegQueryStringValue(HKLM32, 'Software\{#PRODUCT_CODE}', 'InstalledBy', InstalledBy) and
       (InstalledBy = 'Windows Installer') then
     Other := 'Windows Installer package';
   if Other <> '' then

@@ -6,7 +6,12 @@
 #   wixl/chezdav.wxs.in                      (source package phodav 3.0)
 #   wixl/virt-viewer.wxs.in                  (source package virt-viewer 11.0)
 #   inno/hexchat.iss.tt                      (source package hexchat 2.16.1)
+#   inno/tuxpaint.iss                        (source package tuxpaint 0.9.28)
+#   inno/winvnc.iss.in                       (source package tigervnc 1.12.0)
 #   nsis/gajim.nsi                           (source package gajim 1.7.3)
+#   nsis/NSIS.template.in                    (binary package cmake-data 3.25.1:
+#                                             CPack's template for every
+#                                             CMake project's NSIS setup)
 # Usage: fetch_foreign_installers.sh DEST
 # A source package comes through a private apt list with a deb-src line for
 # the archive the machine's own apt sources use, in a folder of DEST's own:
@@ -17,7 +22,7 @@ set -euo pipefail
 
 dest=${1:?usage: fetch_foreign_installers.sh DEST}
 wanted=(nsis/example2.nsi nsis/Basic.nsi wixl/SampleMachine.wxs wixl/chezdav.wxs.in wixl/virt-viewer.wxs.in
-    inno/hexchat.iss.tt nsis/gajim.nsi)
+    inno/hexchat.iss.tt nsis/gajim.nsi nsis/NSIS.template.in inno/tuxpaint.iss inno/winvnc.iss.in)
 all_there() {
     local file
     for file in "${wanted[@]}"; do [ -s "$dest/$file" ] || return 1; done
@@ -36,8 +41,8 @@ apt_private=(-o "Dir::Etc::SourceList=$dest/apt/sources.list" -o "Dir::Etc::Sour
 apt-get "${apt_private[@]}" -qq update
 cd "$dest/download"
 apt-get "${apt_private[@]}" -qq source --download-only msitools=0.101+repack-1 hexchat=2.16.1-1 \
-    phodav=3.0-8 virt-viewer=11.0-2 gajim=1.7.3-2
-apt-get -qq -o APT::Sandbox::User=root download nsis-doc
+    phodav=3.0-8 virt-viewer=11.0-2 gajim=1.7.3-2 tuxpaint=1:0.9.28-sdl2-1 tigervnc=1.12.0+dfsg-8
+apt-get -qq -o APT::Sandbox::User=root download nsis-doc cmake-data=3.25.1-1
 
 # One member of a source package's upstream tarball, as it stands there
 # (tar tells the compression from the file).
@@ -52,9 +57,13 @@ from_tarball phodav_3.0.orig.tar.xz phodav-3.0/data/chezdav.wxs.in "$dest/wixl/c
 from_tarball virt-viewer_11.0.orig.tar.xz virt-viewer-11.0/data/virt-viewer.wxs.in "$dest/wixl/virt-viewer.wxs.in"
 from_tarball hexchat_2.16.1.orig.tar.xz hexchat-2.16.1/win32/installer/hexchat.iss.tt "$dest/inno/hexchat.iss.tt"
 from_tarball gajim_1.7.3.orig.tar.bz2 gajim-1.7.3/win/misc/gajim.nsi "$dest/nsis/gajim.nsi"
+from_tarball tuxpaint_0.9.28-sdl2.orig.tar.gz tuxpaint-0.9.28-sdl2/win32/tuxpaint.iss "$dest/inno/tuxpaint.iss"
+from_tarball tigervnc_1.12.0+dfsg.orig.tar.xz tigervnc-1.12.0/release/winvnc.iss.in "$dest/inno/winvnc.iss.in"
 
 dpkg-deb -x nsis-doc_*_all.deb "$dest/download/nsis-doc"
 cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/example2.nsi" "$dest/nsis/example2.nsi"
 cp "$dest/download/nsis-doc/usr/share/doc/nsis/Examples/Modern UI/Basic.nsi" "$dest/nsis/Basic.nsi"
+dpkg-deb --fsys-tarfile cmake-data_3.25.1-1_all.deb |
+    tar -xO ./usr/share/cmake-3.25/Modules/Internal/CPack/NSIS.template.in >"$dest/nsis/NSIS.template.in"
 all_there || { echo "fetch_foreign_installers.sh: not everything arrived in $dest" >&2; exit 1; }
 rm -rf "$dest/download" "$dest/apt"

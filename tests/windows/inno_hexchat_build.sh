@@ -116,16 +116,23 @@ for version in "${VERSIONS[@]}"; do
     mv "$out/hexchat/win32/HexChat-${version}_x86.exe" "$out/"
 done
 
-# What the include refuses to build, with the fix named: hexchat's x64
-# build, in 64-bit install mode; a compiler it was not tested with (ISPP's
-# Ver, the compiler's version, given another).
+# hexchat's x64 build, in 64-bit install mode, builds too (the include
+# takes the 32-bit places then; the Inno suite's
+# 64_bit_install_mode_takes_the_32_bit_places shows which). Its
+# ArchitecturesAllowed=x64 does not run in Wine's 32-bit prefix.
+script=$installer/hexchat-x64.iss
+write_script "${VERSIONS[0]}" "$script"
+iscc_build "$script" x64 "$out/iscc-x64.log" || fail "ISCC could not build hexchat's x64 build: $(cat "$out/iscc-x64.log")"
+[ -f "$out/hexchat/win32/HexChat-${VERSIONS[0]}_x64.exe" ] || fail "ISCC made no HexChat-${VERSIONS[0]}_x64.exe"
+
+# What the include refuses to build, with the fix named: a compiler it was
+# not tested with (ISPP's Ver, the compiler's version, given another).
 while IFS='|' read -r name architecture lines message; do
     script=$installer/hexchat-$name.iss
     write_script "${VERSIONS[0]}" "$script" "$lines"
     ! iscc_build "$script" "$architecture" "$out/iscc-$name.log" || fail "ISCC built hexchat, $name"
     expect_contains "$(tr -d '\r' <"$out/iscc-$name.log")" "$message" "ISCC's error, $name"
 done <<'EOF'
-64-bit|x64||ArchitecturesInstallIn64BitMode would put the conduit's 32-bit DLL in the 64-bit Program Files and its values in the 64-bit registry: install the conduit from a setup without it
 6.5.0|x86|#define Ver EncodeVer(6, 5, 0)|conduit-install.iss was tested with Inno Setup 6.4.1 only: build with ISCC 6.4.1
 EOF
 echo "PASS: hexchat's installer with the conduit's include from $document"

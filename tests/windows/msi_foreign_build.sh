@@ -167,3 +167,11 @@ for package in "$msi" "$out/next/$setup.msi"; do
         fail "finish-msi.sh --check refuses $(basename "$(dirname "$package")")/$setup.msi"
 done
 echo "PASS: the lines of $(basename "$document") in $setup's $source_file, built for $CONDUIT_NAME"
+# Its own Upgrade table removes the earlier version with
+# OLDERVERSIONBEINGUPGRADED: a failed upgrade undoes on it.
+for version in first next; do
+    undo=$(msiinfo export "$out/$version/$setup.msi" InstallExecuteSequence | tr -d '\r' |
+        awk -F '\t' '$1 == "UndoUpgradeRegistration" { print $2 }')
+    expect_eq "$undo" '$Conduit=3 AND ?Conduit<>3 AND OLDERVERSIONBEINGUPGRADED' \
+        "the $version version's undo of a failed upgrade"
+done

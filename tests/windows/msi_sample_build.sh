@@ -72,6 +72,25 @@ expect_contains "$said" "a progress text (ActionText, ProgressText) for Unregist
 expect_contains "$said" "the folder rule: SetConduitFolderRefusal and ConduitRefuseFolder" "the folder rule named"
 after=$(sha256sum <"$unfinished")
 expect_eq "$after" "$before" "the package checked, unchanged"
+# An Upgrade table of the source's own beside MajorUpgrade's (as most wixl
+# sources have: a row that removes earlier versions with its own property,
+# and one that only detects a newer version): the check refuses a package
+# whose undo of a failed upgrade misses that property, naming the
+# condition; finish-msi.sh writes it, and the detecting row is not in it.
+own_upgrade=$out/own-upgrade.msi
+cp "$msi" "$own_upgrade"
+upgrade_code=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^UpgradeCode\t//p')
+msibuild "$own_upgrade" -q "INSERT INTO Upgrade (UpgradeCode, VersionMin, VersionMax, Language, Attributes, Remove, ActionProperty) VALUES ('$upgrade_code', '0.0.0', '0.0.0.0', '', 256, '', 'OLDERVERSIONBEINGUPGRADED')"
+msibuild "$own_upgrade" -q "INSERT INTO Upgrade (UpgradeCode, VersionMin, VersionMax, Language, Attributes, Remove, ActionProperty) VALUES ('$upgrade_code', '0.0.0.0', '', '', 258, '', 'NEWERVERSIONDETECTED')"
+! sh "$finish" --check "$own_upgrade" 2>"$out/check.err" || fail "finish-msi.sh --check takes an upgrade its undo misses"
+said=$(cat "$out/check.err")
+expect_contains "$said" 'UndoUpgradeRegistration on $Conduit=3 AND ?Conduit<>3 AND (OLDERVERSIONBEINGUPGRADED OR WIX_UPGRADE_DETECTED) (finish-msi.sh writes it), not: $Conduit=3 AND ?Conduit<>3 AND WIX_UPGRADE_DETECTED' \
+    "the undo's condition named"
+sh "$finish" "$own_upgrade" || fail "finish-msi.sh refuses a package with an Upgrade table of its own"
+undo=$(msiinfo export "$own_upgrade" InstallExecuteSequence | tr -d '\r' | awk -F '\t' '$1 == "UndoUpgradeRegistration" { print $2 }')
+expect_eq "$undo" '$Conduit=3 AND ?Conduit<>3 AND (OLDERVERSIONBEINGUPGRADED OR WIX_UPGRADE_DETECTED)' \
+    "the undo of every upgrade the table detects"
+sh "$finish" --check "$own_upgrade" || fail "finish-msi.sh --check refuses the package it finished"
 # A package that is not per machine (a source without InstallScope, as
 # most samples are) is refused at the build, not at the installation.
 cp "$msi" "$unfinished"

@@ -11,14 +11,35 @@
 # the deployment tool deletes that and the folder, when empty, afterwards.
 FOREIGN_NSIS_BUILD=$CONDUIT_BUILD/foreign-nsis
 
+# The module's log of the last run through foreign_nsis_run, as Linux names it.
+FOREIGN_NSIS_LOG=
+
+# Runs a setup or an uninstaller as run_setup does, its log started afresh
+# (the module appends to it): the file a /LOG= on the command line names (a
+# relative one from FOLDER), else the module's default log in TEMP,
+# CONDUIT_SETUP_LOG or the name given (an uninstaller's CONDUIT_UNINSTALL_LOG).
+foreign_nsis_run() { # folder command-line [log name in TEMP]
+    local given
+    given=$(sed -nE 's/.* \/LOG=("([^"]*)"|([^ ]*)).*/\2\3/p' <<<"$2")
+    if [ -z "$given" ]; then
+        FOREIGN_NSIS_LOG=$(temp_folder)/${3:-$CONDUIT_SETUP_LOG}
+    elif [[ "$given" == ?:\\* ]]; then
+        FOREIGN_NSIS_LOG=$(linux_path "$given")
+    else
+        FOREIGN_NSIS_LOG=$1/$given
+    fi
+    rm -f "$FOREIGN_NSIS_LOG"
+    run_setup "$1" "$2"
+}
+
 foreign_nsis_install() { # script
-    run_setup "$FOREIGN_NSIS_BUILD/$1" "$1.exe /S"
+    foreign_nsis_run "$FOREIGN_NSIS_BUILD/$1" "$1.exe /S"
 }
 
 foreign_nsis_uninstall() { # uninstaller's name
     local folder
     folder=$(linux_path "$ADAPTER_FOLDER")
-    run_setup "$WORK" "\"$ADAPTER_FOLDER\\$1\" /S _?=$ADAPTER_FOLDER"
+    foreign_nsis_run "$WORK" "\"$ADAPTER_FOLDER\\$1\" /S _?=$ADAPTER_FOLDER" "$CONDUIT_UNINSTALL_LOG"
     [ "$STATUS" = 0 ] || return 0
     rm -f "$folder/$1"
     rmdir "$folder" 2>/dev/null || true
@@ -43,9 +64,12 @@ adapter_status() { # cause
     esac
 }
 
-# The macros log to the installer's details, which a silent run of a
-# script written elsewhere keeps nowhere: the tool's own trace stands for
-# the log (the example setup keeps a log of its own).
+# The module's own log of the last run; where that run left none (it ended
+# before the module's first line), the run's trace.
 adapter_log() {
-    tr -d '\r' <"$WORK/setup-trace" 2>/dev/null | tail -n 20 || true
+    if [ -n "$FOREIGN_NSIS_LOG" ] && [ -f "$FOREIGN_NSIS_LOG" ]; then
+        tr -d '\r' <"$FOREIGN_NSIS_LOG" | tail -n 20
+    else
+        tr -d '\r' <"$WORK/setup-trace" 2>/dev/null | tail -n 20 || true
+    fi
 }

@@ -864,4 +864,239 @@ case_deployment_sheet() {
     expect_uninstalled_from "$DEFAULT_FOLDER"
 }
 
+# The example setup with lines of an author's own before it, as a script
+# that takes the include in at its end has its sections before the
+# include's: ISCC builds $WORK/<name>.exe of `version` for the build's
+# conduit. With `translation`, ISPP writes there the script it hands the
+# compiler (SaveToFile).
+build_own_setup() { # name version lines [translation]
+    local script=$WORK/$1.iss iscc source status=0
+    source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    iscc=$(sed -n 's/^TARNSET_ISCC:FILEPATH=//p' "$WINDOWS_BUILD/CMakeCache.txt")
+    [ -n "$iscc" ] || fail "no TARNSET_ISCC in $WINDOWS_BUILD/CMakeCache.txt"
+    {
+        printf '#define VERSION "%s"\r\n' "$2"
+        printf '#define FILES "%s"\r\n' "$(windows_path "$INSTALLERS/files")"
+        printf '#define CONDUIT "%s"\r\n' "$(windows_path "$CONDUIT_BUILD/conduit.iss")"
+        printf '%s\r\n' "$3"
+        printf '#include "%s"\r\n' "$(windows_path "$source/examples/installer/setup.iss")"
+        [ -z "${4:-}" ] || printf '#expr SaveToFile("%s")\r\n' "$(windows_path "$4")"
+    } >"$script"
+    (cd "$WORK" && env -u DISPLAY WINEPREFIX="$WINDOWS_BUILD/iscc-wine" WINEARCH=win32 WINEDEBUG=-all \
+        wine "$iscc" /Q "/O$(windows_path "$WORK")" "/F$1" "$(windows_path "$script")") >"$WORK/$1-iscc.log" 2>&1 ||
+        status=$?
+    [ "$status" = 0 ] || fail "ISCC could not build $1 ($status): $(tr -d '\r' <"$WORK/$1-iscc.log")"
+}
+
+# A script's own entries of each kind that writes something: folders, INI
+# files (one with an uninstall flag), values (one key with one), a
+# shortcut; `name` names their folder and key.
+own_entries() { # name
+    cat <<END
+[Dirs]
+Name: "{app}\\data"
+Name: "{commonappdata}\\$1\\cache"
+[INI]
+Filename: "{app}\\conf\\settings.ini"; Section: "Paths"; Key: "Data"; String: "{app}\\data"
+Filename: "{commonappdata}\\$1\\machine.ini"; Section: "Paths"; Key: "Data"; String: "{app}\\data"; Flags: uninsdeletesection
+[Registry]
+Root: HKLM; Subkey: "Software\\$1"; ValueType: string; ValueName: "Path"; ValueData: "{app}"
+Root: HKLM; Subkey: "Software\\$1\\Settings"; ValueType: dword; ValueName: "Level"; ValueData: 1; Flags: uninsdeletekey
+[Icons]
+Name: "{app}\\links\\Remove"; Filename: "{app}\\unins000.exe"
+[UninstallDelete]
+Type: files; Name: "{app}\\conf\\settings.ini"
+Type: dirifempty; Name: "{app}\\conf"
+Type: dirifempty; Name: "{app}\\links"
+END
+}
+
+expect_none_of_the_own_entries() { # name folder what
+    local data
+    data=$WINEPREFIX/drive_c/ProgramData/$1
+    [ ! -e "$(linux_path "$2")" ] || fail "$3: left in $2: $(cd "$(linux_path "$2")" && find . | sort | tr '\n' ' ')"
+    [ ! -e "$data" ] || fail "$3: left in C:\\ProgramData\\$1: $(cd "$data" && find . | sort | tr '\n' ' ')"
+    reading=$(registry_tree "HKLM\\Software\\$1")
+    expect_eq "$reading" "" "$3: the script's own values"
+}
+
+# A script's own [Dirs], [INI], [Registry] and [Icons] entries: an install refused
+# (the Conduit Manager refuses the registration; a synchronisation is in
+# progress) leaves none of their folders, files and values after its
+# rollback. One that goes through writes them all.
+case_refused_install_leaves_none_of_the_scripts_own_entries() {
+    new_inno_scene
+    local name folder change undo status ini values
+    name=$(basename "$WORK")
+    folder="$CASE_FOLDER\\Own"
+    build_own_setup own "$VERSION" "$(own_entries "$name")"
+    while IFS='|' read -r change undo status; do
+        # shellcheck disable=SC2086
+        sim ${change%% *} "$(windows_path "$HOTSYNC")" ${change#* }
+        run_setup "$WORK" "own.exe $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" /DIR=\"$folder\""
+        # shellcheck disable=SC2086
+        sim ${undo%% *} "$(windows_path "$HOTSYNC")" ${undo#* }
+        expect_eq "$STATUS" "$status" "setup exit status, $change"
+        expect_none_of_the_own_entries "$name" "$folder" "refused ($change)"
+        reading=$(registration_of "$CONDUIT_CREATOR_ID")
+        expect_eq "$reading" "" "nothing registered, $change"
+        expect_entry "" "no entry, $change"
+    done <<END
+fail CmSetCreatorFile -1008|fail CmSetCreatorFile 0|$EXIT_ROLLED_BACK
+set syncing|set idle|$EXIT_TRY_LATER
+END
+    run_setup "$WORK" "own.exe $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" /DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "setup exit status"
+    expect_installed_in "$folder"
+    ini=$(tr -d '\r' <"$(linux_path "$folder")/conf/settings.ini")
+    expect_contains "$ini" "Data=$folder\\data" "the script's own INI entry"
+    [ -f "$WINEPREFIX/drive_c/ProgramData/$name/machine.ini" ] || fail "no machine.ini written"
+    [ -d "$(linux_path "$folder")/data" ] && [ -d "$WINEPREFIX/drive_c/ProgramData/$name/cache" ] ||
+        fail "the script's own folders not made"
+    [ -f "$(linux_path "$folder")/links/Remove.lnk" ] || fail "the script's own shortcut not made"
+    values=$(registry_tree "HKLM\\Software\\$name")
+    expect_eq "$(value_in_tree "$values" "HKLM\\Software\\$name" Path)" "$folder" "the script's own value"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+    # What Inno keeps at an uninstall: the entries without uninsdelete flags.
+    registry delete "HKLM\\Software\\$name" /f >/dev/null
+    rm -rf "$WINEPREFIX/drive_c/ProgramData/$name"
+}
+
+# An upgrade killed once it has kept the earlier install's files aside
+# (while tarnset waits for the HotSync Manager to close, and once it has
+# registered the conduit): the next run, setup or the uninstaller, puts them
+# back before it changes anything, so that one refused (a synchronisation)
+# leaves the earlier install as it was, and one that goes through leaves no
+# copy. One that cannot put a copy back (what the killed run copied in its
+# place is in use) stops before it changes anything, naming it.
+case_upgrade_killed_after_keeping_the_earlier_files_aside() {
+    local point next dll
+    for point in "${KILL_POINTS[@]}"; do
+        for next in setup uninstaller; do
+            new_inno_scene
+            install_first_version
+            mark_earlier_files "$FIRST"
+            rm -f "$WORK/setup.log"
+            ready_kill_point "$point"
+            start_setup "$INSTALLERS/$NEXT_SETUP_EXE" $QUIET "/LOG=$(windows_path "$WORK/setup.log")"
+            await_kill_point "$point" "$FIRST\\$CONDUIT_DLL" adapter_log
+            kill_windows_images "$NEXT_SETUP_EXE" "${NEXT_SETUP_EXE%.exe}.tmp" "$TOOL_EXE"
+            wait "$SETUP_PID" || true
+            dll=$(linux_path "$FIRST")/$CONDUIT_DLL
+            [ -f "$dll.previous" ] || fail "nothing kept aside, killed at the $point"
+            restart_manager_after_kill
+            if [ "$point" = close ] && [ "$next" = setup ]; then
+                start_holder "$FIRST\\$CONDUIT_DLL"
+                run_installer "$NEXT_SETUP_EXE"
+                stop_holder
+                expect_eq "$STATUS" "$EXIT_STOPPED" "next setup run again with the killed run's DLL in use"
+                expect_stop_reason Setup "An upgrade that did not finish kept the earlier $FIRST\\$CONDUIT_DLL aside as $CONDUIT_DLL.previous, and it could not be put back: nothing else was changed. Close what uses $CONDUIT_DLL, then run setup again."
+                reading=$(tail -c 15 "$dll.previous")
+                expect_eq "$reading" "earlier install" "the earlier DLL still kept aside"
+            fi
+            sim set "$(windows_path "$HOTSYNC")" syncing
+            if [ "$next" = setup ]; then
+                run_installer "$NEXT_SETUP_EXE"
+                expect_eq "$STATUS" "$EXIT_TRY_LATER" "next setup run again during a synchronisation, killed at the $point"
+            else
+                run_uninstaller "$FIRST"
+                expect_eq "$STATUS" "$EXIT_UNINSTALL_STOPPED" "uninstaller during a synchronisation, killed at the $point"
+            fi
+            sim set "$(windows_path "$HOTSYNC")" idle
+            expect_earlier_files "$FIRST"
+            expect_installed_in "$FIRST" "$VERSION"
+            run_installer "$NEXT_SETUP_EXE"
+            expect_eq "$STATUS" 0 "next setup run again, killed at the $point"
+            expect_installed_in "$FIRST" "$NEXT_VERSION"
+            run_uninstaller "$FIRST"
+            expect_uninstalled_from "$FIRST"
+            end_scene
+        done
+    done
+}
+
+# Copies named as an upgrade keeps the earlier files aside, left by no
+# upgrade that was killed (one that could not delete them, or anything
+# else): before a first install that is refused (a synchronisation), they
+# are not taken for an earlier install and put back; before an install, an
+# upgrade and an uninstall, they stop none of them and are gone after it.
+plant_stale_copies() { # Windows folder
+    local file folder
+    folder=$(linux_path "$1")
+    for file in "${EARLIER_FILES[@]}"; do
+        mkdir -p "$(dirname "$folder/$file")"
+        printf 'stale copy' >"$folder/$file.previous"
+    done
+}
+
+case_stale_copies_stand_in_the_way_of_nothing() {
+    new_inno_scene
+    local folder files
+    folder="$CASE_FOLDER\\Programs\\$CONDUIT_FILE_NAME"
+    plant_stale_copies "$folder"
+    sim set "$(windows_path "$HOTSYNC")" syncing
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    sim set "$(windows_path "$HOTSYNC")" idle
+    expect_eq "$STATUS" "$EXIT_TRY_LATER" "refused setup's exit status"
+    files=$(cd "$(linux_path "$folder")" && find . -type f | sort | tr '\n' ' ')
+    expect_eq "$files" "" "what the refused install left in its folder"
+    reading=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$reading" "" "the install's values after the refused install"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID")
+    expect_eq "$reading" "" "nothing registered"
+    expect_entry "" "no entry"
+    plant_stale_copies "$folder"
+    run_installer "$SETUP_EXE" "/DIR=\"$folder\""
+    expect_eq "$STATUS" 0 "setup exit status"
+    expect_installed_in "$folder"
+    plant_stale_copies "$folder"
+    run_installer "$NEXT_SETUP_EXE"
+    expect_eq "$STATUS" 0 "next setup exit status"
+    expect_installed_in "$folder" "$NEXT_VERSION"
+    plant_stale_copies "$folder"
+    run_uninstaller "$folder"
+    expect_uninstalled_from "$folder"
+}
+
+# In 64-bit install mode (ArchitecturesInstallIn64BitMode before the
+# include) the conduit goes to the 32-bit places: its files to a folder of
+# its own under the 32-bit Program Files, {commonpf32}\<name>, whatever
+# folder the script's own files take, and its values to the registry's
+# 32-bit view (HKLM32), as the script ISPP hands the compiler names them.
+# Wine's 32-bit prefix runs such a setup in 32-bit mode, where
+# {commonpf32} is the one Program Files: the install shows the folder of
+# its own, the uninstall removes both.
+case_64_bit_install_mode_takes_the_32_bit_places() {
+    new_inno_scene
+    local app conduit section registry files values
+    app="$CASE_FOLDER\\App"
+    conduit="C:\\Program Files\\$CONDUIT_FILE_NAME"
+    build_own_setup own64 "$VERSION" $'[Setup]\r\nArchitecturesInstallIn64BitMode=x64compatible' "$WORK/own64-translation.iss"
+    # The include's entries, the name as a section writes it ({ doubled).
+    section=${CONDUIT_FILE_NAME//\{/\{\{}
+    registry=$(tr -d '\r' <"$WORK/own64-translation.iss" | grep '^Root: ')
+    expect_contains "$registry" "Root: HKLM32; Subkey: \"Software\\$section\"; ValueType: string; ValueName: \"InstallDir\"" \
+        "the include's values in the 32-bit view"
+    files=$(tr -d '\r' <"$WORK/own64-translation.iss" | grep '^Source: ' | sed 's/^Source: "[^"]*"; //')
+    expect_eq "$files" "DestDir: \"{commonpf32}\\$section\"; Flags: ignoreversion
+DestDir: \"{commonpf32}\\$section\\$CONDUIT_TOOL\"; Flags: ignoreversion
+DestDir: \"{commonpf32}\\$section\\$CONDUIT_TOOL\"; Flags: ignoreversion
+DestDir: \"{commonpf32}\\$section\\$CONDUIT_TOOL\"; ExternalSize: 0; Flags: external skipifsourcedoesntexist" \
+        "the include's files under the 32-bit Program Files"
+    run_setup "$WORK" "own64.exe $QUIET /LOG=\"$(windows_path "$WORK/setup.log")\" /DIR=\"$app\""
+    expect_eq "$STATUS" 0 "setup exit status"
+    reading=$(registration_of "$CONDUIT_CREATOR_ID" | sed -n 's/^name=//p')
+    expect_eq "$reading" "$conduit\\$CONDUIT_DLL" "registered name"
+    [ -f "$(linux_path "$conduit")/$TOOL_SUBFOLDER/$TOOL_EXE" ] || fail "no $TOOL_EXE in $conduit"
+    [ ! -e "$(linux_path "$app")/$CONDUIT_DLL" ] || fail "the conduit DLL in the script's folder"
+    [ -f "$(linux_path "$app")/$UNINSTALLER" ] || fail "no uninstaller in the script's folder"
+    values=$(registry_tree "$PRODUCT_KEY")
+    expect_eq "$(value_in_tree "$values" "$PRODUCT_KEY" InstallDir)" "$conduit" "the install's folder value"
+    run_uninstaller "$app"
+    expect_uninstalled_from "$app"
+    await_removal "$(linux_path "$conduit")"
+    [ ! -e "$(linux_path "$conduit")" ] || fail "the uninstaller left $conduit"
+}
+
 run_wine_case "$1"

@@ -19,6 +19,9 @@ DESCRIPTION=$SETUPS/${SETUP_DESCRIPTION:?no setup description named}.txt
 KIT_EXE=$CONDUIT_BUILD/sim/setup-check.exe
 [ -f "$KIT_EXE" ] || fail "no kit in $CONDUIT_BUILD/sim"
 setup_forget() { :; }
+# What a setup's runs need beside the kit while it runs (a box a person
+# would answer), given the kit's process.
+setup_beside_the_kit() { :; }
 CHECKS=$SETUPS/$SETUP_DESCRIPTION.sh
 # shellcheck disable=SC1090
 [ ! -f "$CHECKS" ] || source "$CHECKS"
@@ -101,9 +104,12 @@ run_case_through_the_kit() { # case
     (cd "$WORK" && WINEDEBUG=+msgbox timeout 550 "$WINE" "$KIT_EXE" "$(windows_path "$DESCRIPTION")" --case "$1" \
         --work "$(windows_path "$WORK")" --moments "$(windows_path "$WORK/moments")") \
         >"$WORK/kit.out" 2>"$WORK/setup-trace" &
-    local kit=$! status=0 report
+    local kit=$! status=0 report beside
+    setup_beside_the_kit "$kit" &
+    beside=$!
     answer_moments "$kit"
     wait "$kit" || status=$?
+    wait "$beside" || fail "what ran beside the kit ended $?"
     read_exactly report <(tr -d '\r' <"$WORK/kit.out")
     printf '%s' "$report"
     expect_eq "$status" 0 "the kit's exit status"
