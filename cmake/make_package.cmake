@@ -42,6 +42,19 @@ run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
 if(SIGNING_PKCS12)
     sign(${folder}/${exe_name} ${epoch})
 endif()
+# The kit, stripped as the exe is, and the simulated libraries it copies
+# into each HotSync install it makes.
+file(MAKE_DIRECTORY ${folder}/kit)
+run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+    ${OBJCOPY} --strip-all --long-section-names disable ${KIT_FOLDER}/setup-check.exe ${folder}/kit/setup-check.exe)
+file(GLOB kit_libraries ${KIT_FOLDER}/*.dll)
+list(LENGTH kit_libraries count)
+if(NOT count EQUAL 2)
+    message(FATAL_ERROR "the kit needs the two simulated libraries in ${KIT_FOLDER}, not: ${kit_libraries}")
+endif()
+foreach(library ${kit_libraries})
+    file(COPY ${library} DESTINATION ${folder}/kit)
+endforeach()
 file(COPY_FILE ${GUIDE} ${folder}/README-installer-authors.md)
 foreach(example ${EXAMPLES})
     file(COPY ${example} DESTINATION ${folder}/examples)

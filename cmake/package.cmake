@@ -1,6 +1,8 @@
 # `package`: <tool>-<version>-win32.zip, what a conduit author ships to
 # installer authors. It holds the exe (stripped, and signed when a
-# certificate is given: signing.cmake), a guide for installer authors written for this
+# certificate is given: signing.cmake), the kit (kit/setup-check.exe, built
+# for the conduit, with the simulated libraries it makes HotSync installs
+# of), a guide for installer authors written for this
 # conduit (docs/installer-guide.md.in), the example installers' sources with
 # the conduit's defines for them, and SHA256SUMS over all of them. The same
 # commit gives the same zip: fixed file times (SOURCE_DATE_EPOCH, else the
@@ -65,6 +67,8 @@ tarnset_package_setting(OBJCOPY "${CMAKE_OBJCOPY}")
 tarnset_package_setting(ZIP "${ZIP}")
 tarnset_package_setting(SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 tarnset_package_setting(GUIDE "${TARNSET_GUIDE}")
+# The kit and the simulated libraries beside it (kit/CMakeLists.txt, sim/CMakeLists.txt).
+tarnset_package_setting(KIT_FOLDER "${PROJECT_BINARY_DIR}/sim")
 tarnset_package_setting(EXAMPLES "${TARNSET_EXAMPLE_SOURCES};${TARNSET_INSTALLER_MODULES};${TARNSET_CONDUIT_NSH};${TARNSET_CONDUIT_WXI};${TARNSET_CONDUIT_ISS}")
 tarnset_package_setting(CONDUIT_NAME "${CONDUIT_NAME}")
 tarnset_package_setting(OSSLSIGNCODE "${OSSLSIGNCODE}")
@@ -72,8 +76,9 @@ tarnset_package_setting(SIGNING_PKCS12 "${TARNSET_SIGNING_PKCS12}")
 tarnset_package_setting(SIGNING_PASSWORD_FILE "${TARNSET_SIGNING_PASSWORD_FILE}")
 tarnset_package_setting(SIGNING_TIMESTAMP_URL "${TARNSET_SIGNING_TIMESTAMP_URL}")
 add_custom_command(OUTPUT ${TARNSET_PACKAGE}
-    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset> -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
-    DEPENDS tarnset ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake ${TARNSET_GUIDE}
+    COMMAND ${CMAKE_COMMAND} -DSETTINGS=${package_settings} -DEXE=$<TARGET_FILE:tarnset>
+        -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
+    DEPENDS tarnset setup-check sim_conduit_manager sim_hotsync_api ${package_settings} ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake ${TARNSET_GUIDE}
         ${TARNSET_EXAMPLE_SOURCES} ${TARNSET_INSTALLER_MODULES} ${TARNSET_CONDUIT_NSH} ${TARNSET_CONDUIT_WXI} ${TARNSET_CONDUIT_ISS}
     COMMENT "Packaging ${TARNSET_PACKAGE_NAME}.zip"
     VERBATIM)

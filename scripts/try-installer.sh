@@ -27,31 +27,17 @@ build=${TARNSET_TRY_BUILD:-$root/build/windows-x86}
 sim=$build/sim/hotsync-sim.exe
 [ -f "$sim" ] || { echo "try-installer.sh: no windows-x86 build in $build" >&2; exit 2; }
 
-export WINEPREFIX=${TARNSET_TRY_PREFIX:-$root/build/try-installer/prefix}
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-[ "${TARNSET_TRY_FRESH:-0}" != 1 ] || rm -rf "$WINEPREFIX"
-if [ -z "${DISPLAY:-}" ]; then
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
-    for _ in $(seq 100); do
-        [ -s "$display_file" ] && break
-        sleep 0.1
-    done
-    export DISPLAY=:$(tr -dc '0-9' <"$display_file")
-fi
+[ "${TARNSET_TRY_FRESH:-0}" != 1 ] || rm -rf "${TARNSET_TRY_PREFIX:-$root/build/try-installer/prefix}"
+source "$root/scripts/wine_prefix_lib.sh"
+use_display
 
 # The simulated HotSync install lives in the prefix, at C:\HotSync; its
 # libraries find it through HOTSYNC_SIM_DIR. Made with the prefix only, so
 # that one removed stays removed.
+new_prefix=no
+use_wine_prefix "${TARNSET_TRY_PREFIX:-$root/build/try-installer/prefix}" || new_prefix=yes
 hotsync=$WINEPREFIX/drive_c/HotSync
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Setting up a Wine prefix with a simulated HotSync install in $WINEPREFIX"
-    mkdir -p "$WINEPREFIX"
-    wine wineboot --init >/dev/null 2>&1
-    wine "$sim" create 'C:\HotSync' | tr -d '\r'
-fi
+[ "$new_prefix" = no ] || wine "$sim" create 'C:\HotSync' | tr -d '\r'
 export HOTSYNC_SIM_DIR='C:\HotSync'
 
 # The command line goes to cmd in a batch file, as it would be typed at a

@@ -1,7 +1,7 @@
-# What the Inno Setup adapters (adapters/inno.sh, adapters/inno-hexchat.sh)
+# What the Inno Setup suite and checks (wine_inno_cases.sh, setups/inno.sh)
 # share, sourced by them after wine_lib.sh: a setup run as a deployment tool
-# runs it, its entry, its quiet uninstall and Inno's exit statuses. The
-# adapter sets INNO_UNINSTALL_KEYS (where its entry may be, in order).
+# runs it, its entry, its quiet uninstall and Inno's exit statuses. What
+# sources it sets INNO_UNINSTALL_KEYS (where its entry may be, in order).
 
 INNO_QUIET="/VERYSILENT /SUPPRESSMSGBOXES"
 

@@ -1,7 +1,7 @@
 # The example Inno Setup setup (examples/installer/setup.iss): where it
 # keeps what, and the readers of its install, for its own suite
 # (wine_inno_cases.sh) and for its adapter's checks of the case table's
-# cases (adapters/inno.sh). Needs use_conduit_build.
+# cases (setups/inno.sh). Needs use_conduit_build.
 source "$(dirname "${BASH_SOURCE[0]}")/inno_adapter_lib.sh"
 PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'

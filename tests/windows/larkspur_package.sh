@@ -36,6 +36,14 @@ for path in $(grep -o 'examples/[A-Za-z0-9._-]\+' "$guide" | sort -u); do
     [ -f "$folder/$path" ] || fail "the guide names $path, which the package lacks"
 done
 
+# The kit, built for this conduit: its creator ID and DLL, not Tarnvale's.
+for own in "$CONDUIT_CREATOR_ID" "$CONDUIT_DLL"; do
+    grep -qaF "$own" "$folder/kit/setup-check.exe" || fail "the kit does not know $own"
+done
+if grep -qaF Qzvk "$folder/kit/setup-check.exe"; then
+    fail "the second conduit's kit knows Tarnvale's creator ID"
+fi
+
 # The lines of the exit-status table.
 status_table_of() { # file
     sed -n '/^| Status | Meaning | What an installer does |$/,/^$/{/^$/d;p}' "$1"

@@ -1,7 +1,7 @@
-# What the NSIS adapters share (and the NSIS suite: the user's profile
+# What the NSIS suites share (the NSIS suite: the user's profile
 # folder): hotsync-conduit.nsh's statuses, which the
 # example setup and the installers written elsewhere keep alike; and for
-# the latter (adapters/nsis-example2.sh, adapters/nsis-basic.sh), each built with
+# the latter (setups/nsis-example2.txt, setups/nsis-basic.txt), each built with
 # the documents' lines for hotsync-conduit.nsh (nsis_module_snippets.sh)
 # into <conduit build>/foreign-nsis/<script>/, and has no versions: its upgrade is
 # the same setup run again over the install. Its uninstaller, an NSIS one,

@@ -1,7 +1,7 @@
 # The example NSIS setup (examples/installer/setup.nsi): where it keeps
 # what, and the readers of its install, for its own suite
 # (wine_nsis_cases.sh) and for its adapter's checks of the case table's
-# cases (adapters/nsis.sh). Needs use_conduit_build.
+# cases (setups/nsis.sh). Needs use_conduit_build.
 source "$(dirname "${BASH_SOURCE[0]}")/nsis_adapter_lib.sh"
 PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'

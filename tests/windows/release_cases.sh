@@ -94,11 +94,25 @@ $PACKAGE_NAME/examples/package.wxs -rw-r--r--
 $PACKAGE_NAME/examples/run-tool.cmd -rw-r--r--
 $PACKAGE_NAME/examples/setup.iss -rw-r--r--
 $PACKAGE_NAME/examples/setup.nsi -rw-r--r--
+$PACKAGE_NAME/kit/CondMgr.dll -rw-r--r--
+$PACKAGE_NAME/kit/HsApi.dll -rw-r--r--
+$PACKAGE_NAME/kit/setup-check.exe -rw-r--r--
 $PACKAGE_NAME/$EXE -rw-r--r--" "files in the package, and their modes"
     unpack "$FIRST/$PACKAGE_NAME.zip" first
     local folder=$WORK/first/$PACKAGE_NAME
     (cd "$folder" && sha256sum --strict -c SHA256SUMS >/dev/null) || fail "sha256sum -c refused SHA256SUMS"
-    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 15 "one sum for each other file"
+    expect_eq "$(wc -l <"$folder/SHA256SUMS")" 18 "one sum for each other file"
+    # The kit, built for the conduit, with the simulated libraries of the build.
+    local library creator
+    for library in CondMgr.dll HsApi.dll; do
+        cmp "$folder/kit/$library" "$FIRST/sim/$library" || fail "kit/$library is not the build's"
+    done
+    # shellcheck disable=SC1091
+    creator=$(source "$FIRST/conduit-values.sh" && echo "$CONDUIT_CREATOR_ID")
+    grep -qaF "$creator" "$folder/kit/setup-check.exe" || fail "the kit does not know the conduit's creator ID"
+    if "$OBJDUMP" -h "$folder/kit/setup-check.exe" | grep -q '\.debug_'; then
+        fail "the packaged kit keeps debugging sections"
+    fi
     # The stripped exe of the build, unsigned, without a time stamp, as the
     # linker left it.
     "$OBJDUMP" -h "$FIRST/$EXE" | grep -q '\.debug_info' || fail "the build's exe has no symbols to strip"

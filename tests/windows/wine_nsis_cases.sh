@@ -156,7 +156,7 @@ case_folder_with_every_character() {
 # Add/Remove Programs entry, no folder value; a value of the product's key
 # that setup did not write (the conduit's own settings) stays. (A
 # registration refused and undone: the table's failed_registration_undone,
-# with this setup's checks in adapters/nsis.sh.)
+# with this setup's checks in setups/nsis.sh.)
 case_install_without_hotsync_leaves_nothing() {
     new_installer_scene
     keep_a_setting
@@ -293,7 +293,7 @@ case_second_uninstall_changes_nothing() {
 # not detected then, and a deployment tool runs setup again. (An upgrade
 # whose registration is refused, and what its log says may be missing: the
 # table's failed_upgrade_keeps_the_earlier_install, with this setup's checks
-# in adapters/nsis.sh.)
+# in setups/nsis.sh.)
 case_busy_upgrade_puts_the_earlier_install_back() {
     new_installer_scene
     local folder dll

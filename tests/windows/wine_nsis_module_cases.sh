@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What hotsync-conduit.nsh does in a script nobody here wrote beyond the case
 # table: nsis-doc's example2.nsi with the documents' lines
-# (nsis_module_snippets.sh), run under Wine through its table adapter. A
+# (nsis_module_snippets.sh), run under Wine (nsis_example2_lib.sh). A
 # folder too long for the tool, or one other users may write to, is refused
 # before the script writes anything; a second setup while one runs changes
 # nothing; a lasting failure stops the uninstall unless /FORCE; a file in
@@ -13,7 +13,7 @@
 # wine_nsis_module_cases.sh CASE (see wine_lib.sh for what it needs).
 source "$(dirname "$0")/wine_lib.sh"
 use_conduit_build
-source "$(dirname "$0")/adapters/nsis-example2.sh"
+source "$(dirname "$0")/nsis_example2_lib.sh"
 
 module_scene() {
     new_scene

@@ -1,26 +1,17 @@
-# The example Windows Installer package (examples/installer/package.wxs) for
-# the case table (wine_table_cases.sh): msiexec /i and /x, silent, as
-# deployment tools run it; the next version's package for the upgrade.
-# Not: failed_upgrade_keeps_the_earlier_install: Wine's msiexec does not roll back the
-# earlier version's removal (RemoveExistingProducts) when the upgrade fails, so its files cannot
-# come back here; what msiexec runs in that rollback is held by the MSI suite's
-# failed_upgrade_registers_the_earlier_version_again.
+# What the example package's own suite (wine_msi_cases.sh) checks of the
+# table's scenarios beyond the table, at the kit's moments of them
+# (wine_setup_cases.sh runs them): the last run's STATUS, MSI_TOOL_LOG (the
+# wrapper's log) and SETUP_FOLDER are the kit's. The kit reads the product
+# as the sheet detects it; these read its Add/Remove Programs entry too.
 source "$(dirname "${BASH_SOURCE[0]}")/../msi_example_lib.sh"
-ADAPTER_FOLDER=$DEFAULT_FOLDER
-ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL_FOLDER"
 MSI_PACKAGES=("$INSTALLERS/package.msi" "$INSTALLERS/package-next.msi" "$INSTALLERS/package-rebuilt.msi")
-source "$(dirname "${BASH_SOURCE[0]}")/../msi_adapter_lib.sh"
 
-# And what an NSIS or Inno Setup case of the session may have left of the
-# same conduit.
-adapter_forget() {
+# What a case of another suite of the session may have left of the conduit:
+# a product of these packages, an NSIS or Inno Setup install.
+setup_forget() {
     msi_forget
     forget_example_installs
 }
-
-# What the package's own suite (wine_msi_cases.sh) checks of the table's
-# scenarios beyond the table, at their moments. The table reads the product
-# as Windows Installer keeps it; these read its Add/Remove Programs entry too.
 
 # The wrapper's log of the last run, whole; a run that left none fails the
 # check.
@@ -31,8 +22,8 @@ msi_run_tool_log() {
 
 # Nothing of the install is left, no folder and no entry.
 expect_nothing_of_the_install() {
-    [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
-        fail "files left behind: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
+    [ ! -e "$(linux_path "$SETUP_FOLDER")" ] ||
+        fail "files left behind: $(ls -AR "$(linux_path "$SETUP_FOLDER")")"
     expect_installed_products "" "no Add/Remove Programs entry"
 }
 
@@ -64,13 +55,13 @@ adapter_checks_uninstall_during_a_synchronisation_refused() {
 }
 
 adapter_checks_uninstall_during_a_synchronisation_removed() {
-    expect_removed_from "$ADAPTER_FOLDER"
+    expect_removed_from "$SETUP_FOLDER"
 }
 
 # Nothing to unregister: tarnset answers 3, says what may remain, and the
 # removal goes on.
 adapter_checks_uninstall_after_hotsync_is_gone_removed() {
-    expect_removed_from "$ADAPTER_FOLDER"
+    expect_removed_from "$SETUP_FOLDER"
     local log
     log=$(msi_run_tool_log)
     expect_contains "$log" $'Error: Conduit Manager, unable to access registry!\nexit status 3\nNo HotSync installation found: nothing was unregistered. A registration may remain if the HotSync settings were kept.' \

@@ -1,55 +1,13 @@
-# The example NSIS setup (examples/installer/setup.nsi) for the case table
-# (wine_table_cases.sh): run silently as deployment tools run it, the
-# uninstall through its entry's QuietUninstallString. Setup appends to its
-# log: each run here starts its own, so what is read of it is that run's.
+# What the example NSIS setup's own suite (wine_nsis_cases.sh) checks of
+# the table's scenarios beyond the table, at the kit's moments of them
+# (wine_setup_cases.sh runs them): the last run's STATUS, NSIS_LOG (its
+# log) and SETUP_FOLDER are the kit's.
 source "$(dirname "${BASH_SOURCE[0]}")/../nsis_example_lib.sh"
-ADAPTER_FOLDER=$DEFAULT_FOLDER
-ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
-NSIS_LOG=
 
-adapter_forget() {
+# What a case of another suite of the session may have left of the conduit.
+setup_forget() {
     forget_example_installs
 }
-
-adapter_install() {
-    NSIS_LOG=$WORK/setup.log
-    rm -f "$NSIS_LOG"
-    run_setup "$INSTALLERS" "conduit-setup.exe /S /LOG=$(windows_path "$NSIS_LOG")"
-}
-
-adapter_upgrade() {
-    NSIS_LOG=$WORK/setup.log
-    rm -f "$NSIS_LOG"
-    run_setup "$INSTALLERS" "conduit-setup-next.exe /S /LOG=$(windows_path "$NSIS_LOG")"
-}
-
-# The command as the entry has it, its log the default one in TEMP; the
-# uninstaller's own file and its folder go a moment after it has ended,
-# which a removal waits for.
-adapter_uninstall() {
-    local command tries=0
-    command=$(value_in_tree "$(registry_tree "$UNINSTALL_KEY")" "$UNINSTALL_KEY" QuietUninstallString)
-    NSIS_LOG=$(temp_folder)/$CONDUIT_UNINSTALL_LOG
-    rm -f "$NSIS_LOG"
-    run_setup "$WORK" "${command:?no quiet uninstall command in $UNINSTALL_KEY}"
-    [ "$STATUS" = 0 ] || return 0
-    while [ -e "$(linux_path "$ADAPTER_FOLDER")" ] && [ $((tries += 1)) -le 300 ]; do sleep 0.2; done
-}
-
-adapter_entry() {
-    local entry
-    entry=$(registry_tree "$UNINSTALL_KEY")
-    [ -z "$entry" ] ||
-        echo "$(value_in_tree "$entry" "$UNINSTALL_KEY" DisplayVersion) $(value_in_tree "$entry" "$UNINSTALL_KEY" InstallLocation)"
-}
-
-# Setup's own log, in place of the lib's.
-adapter_log() {
-    tr -d '\r' <"$NSIS_LOG" 2>/dev/null | tail -n 20 || true
-}
-
-# What the example's own suite (wine_nsis_cases.sh) checks of the table's
-# scenarios beyond the table, at their moments.
 
 # The last run's log, whole; a run that left none fails the check.
 nsis_run_log() {
@@ -74,9 +32,9 @@ adapter_checks_failed_registration_undone_refused() {
     local log product
     log=$(nsis_run_log)
     expect_eq "$(grep -F "$TOOL_EXE /s" <<<"$log")" \
-        "$TOOL_EXE /s \"$ADAPTER_FOLDER\": exit status 1"$'\n'"$TOOL_EXE /s /u: exit status 0" "the tool's runs in the log"
-    [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
-        fail "setup left its folder behind: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
+        "$TOOL_EXE /s \"$SETUP_FOLDER\": exit status 1"$'\n'"$TOOL_EXE /s /u: exit status 0" "the tool's runs in the log"
+    [ ! -e "$(linux_path "$SETUP_FOLDER")" ] ||
+        fail "setup left its folder behind: $(ls -AR "$(linux_path "$SETUP_FOLDER")")"
     product=$(registry_tree "$PRODUCT_KEY")
     reading=$(value_in_tree "$product" "$PRODUCT_KEY" InstallDir)
     expect_eq "$reading" "" "no install folder key"
@@ -101,12 +59,12 @@ adapter_checks_busy_install_refused_with_nothing_changed_refused() {
     expect_no_box "no box"
     local log
     log=$(nsis_run_log)
-    expect_contains "$log" "$TOOL_EXE /s \"$ADAPTER_FOLDER\": exit status 2"$'\nError: HotSync in progress!\n' \
+    expect_contains "$log" "$TOOL_EXE /s \"$SETUP_FOLDER\": exit status 2"$'\nError: HotSync in progress!\n' \
         "tarnset's status and message in the log"
     expect_eq "$(tail -n 1 <<<"$log")" "exit status $STATUS" "setup's own exit status, last in the log"
     expect_not_contains "$log" "$TOOL_EXE /s /u" "no undoing run"
-    [ ! -e "$(linux_path "$ADAPTER_FOLDER")" ] ||
-        fail "setup left its folder behind: $(ls -AR "$(linux_path "$ADAPTER_FOLDER")")"
+    [ ! -e "$(linux_path "$SETUP_FOLDER")" ] ||
+        fail "setup left its folder behind: $(ls -AR "$(linux_path "$SETUP_FOLDER")")"
 }
 
 # The entry's quiet uninstall command, run as the registry has it (the
@@ -118,27 +76,28 @@ adapter_checks_uninstall_during_a_synchronisation_installed() {
     keep_a_setting
     local temp
     temp=$(temp_folder)
-    NSIS_TEMP_BEFORE=$(find "$temp" -mindepth 1 | sort)
+    # Kept in a file: each moment's checks run in a shell of their own.
+    find "$temp" -mindepth 1 | sort >"$WORK/temp-before"
 }
 
 adapter_checks_uninstall_during_a_synchronisation_refused() {
-    expect_installed_in "$ADAPTER_FOLDER"
+    expect_installed_in "$SETUP_FOLDER"
 }
 
 adapter_checks_uninstall_during_a_synchronisation_removed() {
-    expect_uninstalled_from "$ADAPTER_FOLDER"
+    expect_uninstalled_from "$SETUP_FOLDER"
     expect_setting_kept "a value setup did not write"
     local temp after
     temp=$(temp_folder)
     after=$(find "$temp" -mindepth 1 | sort)
-    expect_eq "$(comm -13 <(echo "$NSIS_TEMP_BEFORE") <(echo "$after") | grep -vxF "$temp/$CONDUIT_UNINSTALL_LOG")" \
+    expect_eq "$(comm -13 "$WORK/temp-before" <(echo "$after") | grep -vxF "$temp/$CONDUIT_UNINSTALL_LOG")" \
         "" "left in TEMP"
 }
 
 # The files go, and the log says why nothing was unregistered and what may
 # remain.
 adapter_checks_uninstall_after_hotsync_is_gone_removed() {
-    expect_uninstalled_from "$ADAPTER_FOLDER"
+    expect_uninstalled_from "$SETUP_FOLDER"
     local log
     log=$(nsis_run_log)
     expect_contains "$log" "$TOOL_EXE /s /u: exit status 3"$'\nError: Conduit Manager, unable to access registry!' \

@@ -1,9 +1,10 @@
 # nsis-doc's example2.nsi with hotsync-conduit.nsh taken in as the documents
-# say (nsis_module_snippets.sh), for the case table: per machine, in
-# $PROGRAMFILES\Example2, with an Add/Remove Programs entry of its own (no
-# version, no install location: the entry is its uninstall command).
-# Needs: nsis_foreign
-source "$(dirname "${BASH_SOURCE[0]}")/../nsis_adapter_lib.sh"
+# say (nsis_module_snippets.sh), for the module's suite
+# (wine_nsis_module_cases.sh; the table runs it from setups/nsis-example2.txt):
+# per machine, in $PROGRAMFILES\Example2, with an Add/Remove Programs entry
+# of its own (no version, no install location: the entry is its uninstall
+# command).
+source "$(dirname "${BASH_SOURCE[0]}")/nsis_adapter_lib.sh"
 ADAPTER_FOLDER="C:\\Program Files\\Example2"
 ADAPTER_TOOL_FOLDER="$ADAPTER_FOLDER\\$CONDUIT_TOOL"
 EXAMPLE2_KEY='HKLM\Software\NSIS_Example2'
