@@ -14,15 +14,16 @@ run_as_case() { # lib body
 }
 
 # Each row: the outcome (pass, or the words the failure must give), then
-# the body; each body's check reads an empty answer where it expects one.
+# the body; each body's check reads an empty answer where it expects one,
+# taken by assignment first, as the cases take theirs.
 case_a_reader_that_cannot_read_fails_its_check() {
     local row outcome body rows
     rows=(
-        'pass|new_scene; expect_eq "$(registration_of Qzvk)" "" "nothing registered"'
-        'no simulated HotSync state|new_scene; rm "$HOTSYNC/hotsync-state.txt"; expect_eq "$(registration_of Qzvk)" "" "nothing registered"'
-        'no simulated HotSync state|new_scene; rm -r "$HOTSYNC"; expect_eq "$(manager_state)" "" "manager state"'
-        'the reader broke|new_scene; reader() { fail "the reader broke"; }; expect_eq "$(reader)" "" "empty"'
-        'the reader broke|new_scene; reader() { fail "the reader broke"; }; expect_not_contains "$(reader)" x "no x"'
+        'pass|new_scene; reading=$(registration_of Qzvk); expect_eq "$reading" "" "nothing registered"'
+        'no simulated HotSync state|new_scene; rm "$HOTSYNC/hotsync-state.txt"; reading=$(registration_of Qzvk); expect_eq "$reading" "" "nothing registered"'
+        'no simulated HotSync state|new_scene; rm -r "$HOTSYNC"; reading=$(manager_state); expect_eq "$reading" "" "manager state"'
+        'the reader broke|new_scene; reader() { fail "the reader broke"; }; reading=$(reader); expect_eq "$reading" "" "empty"'
+        'the reader broke|new_scene; reader() { fail "the reader broke"; }; reading=$(reader); expect_not_contains "$reading" x "no x"'
         'quietly|new_scene; case_quiet() { : "$(fail quietly)"; }; run_case quiet'
     )
     for row in "${rows[@]}"; do
@@ -44,7 +45,7 @@ case_a_failing_reg_fails_its_check() {
     echo "WINE=$WORK/wine" >"$WORK/sessions/session-1.env"
     local row outcome answer body
     # The scene's state through the native hotsync-sim: only reg is Wine's.
-    body='HOTSYNC_SIM=$NATIVE_SIM; new_scene; expect_eq "$(registry query "HKLM\\Software\\Qzvk")" "" "no key"'
+    body='HOTSYNC_SIM=$NATIVE_SIM; new_scene; reading=$(registry query "HKLM\\Software\\Qzvk"); expect_eq "$reading" "" "no key"'
     for row in 'pass|reg: Unable to find the specified registry key' \
         'failed with status 1: reg: Access is denied|reg: Access is denied'; do
         outcome=${row%%|*}
