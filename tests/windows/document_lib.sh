@@ -11,6 +11,19 @@ snippet_of() { # document name
         inside { print }' "$1"
 }
 
+# The snippet NAME of DOCUMENT, which must have it; SAME_AS, a document
+# that must give the same lines, when given.
+given_snippet() { # document name [same_as]
+    local snippet other
+    snippet=$(snippet_of "$1" "$2")
+    [ -n "$snippet" ] || fail "$1 has no lines after <!-- snippet $2 -->"
+    if [ -n "${3:-}" ]; then
+        other=$(snippet_of "$3" "$2")
+        expect_eq "$other" "$snippet" "the $2 snippet of $3"
+    fi
+    printf '%s\n' "$snippet"
+}
+
 # The script with the three snippets where the documents put them: the
 # include before the first Section, the install first in the first section
 # that is not the uninstaller's, the uninstall first in Section "Uninstall".

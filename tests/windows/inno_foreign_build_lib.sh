@@ -1,21 +1,16 @@
 # What the builds of the Inno Setup scripts nobody here wrote
-# (inno_tuxpaint_build.sh, inno_tigervnc_build.sh) share, sourced after
-# e2e/lib.sh and document_lib.sh: the document's lines, ISCC under the
+# (inno_hexchat_build.sh, inno_tuxpaint_build.sh, inno_tigervnc_server_build.sh)
+# share, sourced after e2e/lib.sh and document_lib.sh: the document's lines, ISCC under the
 # compiler's Wine prefix, and a stand-in program with a version resource,
 # from which such a script reads its name and version.
 
 # The document's Inno lines, taken as written; SAME_AS, when given, must
 # give the same.
 inno_snippet() { # document [same_as]
-    local snippet marks other
-    snippet=$(snippet_of "$1" inno-include)
-    [ -n "$snippet" ] || fail "$1 has no Inno snippet after <!-- snippet inno-include -->"
+    local snippet marks
+    snippet=$(given_snippet "$1" inno-include "${2:-}")
     marks=$(grep -c '^<!-- snippet inno-include -->$' "$1")
     expect_eq "$marks" 1 "Inno snippets in $1"
-    if [ -n "${2:-}" ]; then
-        other=$(snippet_of "$2" inno-include)
-        expect_eq "$other" "$snippet" "the Inno snippet of $2"
-    fi
     printf '%s\n' "$snippet"
 }
 

@@ -15,6 +15,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/document_lib.sh"
+source "$(dirname "$0")/inno_foreign_build_lib.sh"
 document=$1
 conduit_build=$2
 windows=$3
@@ -26,10 +27,7 @@ same_as=${7:-}
 source "$conduit_build/conduit-values.sh"
 VERSIONS=(2.16.1 2.16.2)
 
-snippet=$(snippet_of "$document" inno-include)
-[ -n "$snippet" ] || fail "$document has no Inno snippet after <!-- snippet inno-include -->"
-expect_eq "$(grep -c '^<!-- snippet inno-include -->$' "$document")" 1 "Inno snippets in $document"
-[ -z "$same_as" ] || expect_eq "$(snippet_of "$same_as" inno-include)" "$snippet" "the Inno snippet of $same_as"
+snippet=$(inno_snippet "$document" "$same_as")
 
 rm -rf "$out"
 # The layout hexchat's script expects: SourceDir=..\rel, OutputDir=..,

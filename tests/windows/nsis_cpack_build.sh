@@ -34,12 +34,7 @@ same_as=${6:-}
 VERSIONS=(1.0.0 1.1.0)
 template=$foreign/nsis/NSIS.template.in
 
-snippet=$(snippet_of "$document" cpack-nsis)
-[ -n "$snippet" ] || fail "$document has no CMake lines after <!-- snippet cpack-nsis -->"
-if [ -n "$same_as" ]; then
-    other=$(snippet_of "$same_as" cpack-nsis)
-    expect_eq "$other" "$snippet" "the cpack-nsis snippet of $same_as"
-fi
+snippet=$(given_snippet "$document" cpack-nsis "$same_as")
 [ -s "$template" ] || fail "no $template: run fetch_foreign_installers.sh"
 
 rm -rf "$out"

@@ -25,12 +25,7 @@ VERSIONS=(1.7.3 1.7.4)
 names=(nsis-include nsis-install nsis-uninstall)
 snippets=()
 for name in "${names[@]}"; do
-    snippet=$(snippet_of "$document" "$name")
-    [ -n "$snippet" ] || fail "$document has no NSIS snippet after <!-- snippet $name -->"
-    if [ -n "$same_as" ]; then
-        other=$(snippet_of "$same_as" "$name")
-        expect_eq "$other" "$snippet" "the $name snippet of $same_as"
-    fi
+    snippet=$(given_snippet "$document" "$name" "$same_as")
     snippets+=("$snippet")
 done
 [ -s "$foreign/nsis/gajim.nsi" ] || fail "no $foreign/nsis/gajim.nsi: run fetch_foreign_installers.sh"
