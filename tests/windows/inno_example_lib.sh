@@ -7,7 +7,6 @@ PRODUCT_KEY="HKLM\\Software\\$CONDUIT_FILE_NAME"
 UNINSTALL_KEYS='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # One entry for every version: the AppId, the conduit's upgrade code.
 UNINSTALL_KEY="$UNINSTALL_KEYS\\{$CONDUIT_UPGRADE_CODE}_is1"
-INNO_UNINSTALL_KEYS=("$UNINSTALL_KEY")
 DEFAULT_FOLDER="C:\\Program Files\\$CONDUIT_FILE_NAME"
 UNINSTALLER=unins000.exe
 TOOL_SUBFOLDER=$CONDUIT_TOOL
