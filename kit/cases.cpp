@@ -164,6 +164,26 @@ bool FolderWithEveryCharacter(Trial &trial)
            ExpectNothingInstalled(trial, "uninstalled") && ExpectGone(trial, trial.folder, "nothing left");
 }
 
+bool IsRegisteredAs(const SimState &state, const std::string &creatorId, const std::string &name)
+{
+    const auto found = state.registrations.find(creatorId);
+    return found != state.registrations.end() && found->second.values.count("name") != 0 &&
+           found->second.values.at("name") == name;
+}
+
+// The tool removes an earlier registration before it registers, each with
+// the HotSync Manager closed: a start it waits for with nothing registered
+// yet is the removal's, let through at once, so that only the start after
+// the registration is held.
+bool LetTheRemovalsStartThrough(Trial &trial, const std::string &name)
+{
+    const std::string creatorId = trial.conduit.creatorId;
+    return ChangeSim(trial, [&](SimState &state) {
+        if (state.pending == SimPendingChange::Start && !IsRegisteredAs(state, creatorId, name))
+            state.pendingChecks = 1;
+    }, "letting the removal's start of the HotSync Manager through");
+}
+
 // Holds until the tool has registered the conduit whole and waits for the
 // HotSync Manager to start again, while the setup runs.
 bool AwaitHeldRegistration(Trial &trial, ProcessTicket ticket)
@@ -173,10 +193,12 @@ bool AwaitHeldRegistration(Trial &trial, ProcessTicket ticket)
         SimState state;
         if (!ReadSim(trial, state))
             return false;
-        const auto found = state.registrations.find(trial.conduit.creatorId);
-        if (found != state.registrations.end() && found->second.values["name"] == name &&
-            state.pending == SimPendingChange::Start)
+        const bool registered = IsRegisteredAs(state, trial.conduit.creatorId, name);
+        if (registered && state.pending == SimPendingChange::Start)
             return true;
+        if (!registered && state.pending == SimPendingChange::Start && state.pendingChecks > 1 &&
+            !LetTheRemovalsStartThrough(trial, name))
+            return false;
         uint32_t status = 0;
         std::string error;
         if (WaitForCommand(ticket, 0, status, error) == Ended::Yes)

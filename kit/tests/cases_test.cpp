@@ -133,6 +133,35 @@ TEST_F(Cases, TheKilledSetupIsKilledOnceRegisteredAndRunAgain)
     EXPECT_EQ(Fake().running, std::vector<bool>(Fake().running.size(), false));
 }
 
+// The tool's removal of an earlier registration restarts the HotSync
+// Manager before it registers: that start is let through, and the one after
+// the registration is held (holding both kept every such case waiting 20 s).
+TEST_F(Cases, TheStartBeforeTheRegistrationIsLetThroughAndTheNextOneHeld)
+{
+    Fake().setup = [asTheExampleDoes = Fake().setup](const std::string &line) {
+        if (Fake().ran.size() > 1)
+            return asTheExampleDoes(line);
+        Fake().sim->pending = SimPendingChange::Start;
+        Fake().sim->pendingChecks = Fake().sim->startChecks;
+        return FakeRun{0, true};
+    };
+    bool letThrough = false;
+    Fake().paused = [&letThrough] {
+        SimState &sim = *Fake().sim;
+        if (sim.pending != SimPendingChange::Start || sim.pendingChecks != 1 || sim.registrations.count("Qzvk") != 0)
+            return;
+        letThrough = true;
+        SimRegistration &registration = sim.registrations["Qzvk"];
+        registration.conduitType = 1;
+        registration.values = TestConduit().registration;
+        registration.values["name"] = "C:\\Program Files\\Tarnvale\\TarnvaleSync.dll";
+        sim.pendingChecks = sim.startChecks;
+    };
+    const CaseResult result = Run("setup_killed_after_the_registration");
+    EXPECT_TRUE(letThrough);
+    EXPECT_EQ(result.verdict, Verdict::Passed) << result.step << ": " << result.found;
+}
+
 TEST_F(Cases, TwoRunsAtOnceOfWhichNoneDidItsWork)
 {
     Fake().setup = [](const std::string &line) {

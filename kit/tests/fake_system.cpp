@@ -198,6 +198,8 @@ std::string KitFolder()
 
 void Pause(uint32_t)
 {
+    if (Fake().paused)
+        Fake().paused();
 }
 
 void Print(const std::string &text)

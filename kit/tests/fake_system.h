@@ -30,6 +30,8 @@ struct FakeWorld {
     std::set<std::string> failing;
     bool simFails = false;
     std::function<FakeRun(const std::string &line)> setup;
+    // What a held setup does while the kit waits.
+    std::function<void()> paused;
     std::vector<std::string> ran;
     std::vector<bool> running;
     std::string printed;
