@@ -29,6 +29,9 @@ bool StartCommand(const std::string &commandLine, const std::string &folder, Pro
                   std::string &error);
 // Waits up to `milliseconds` for the process; its whole exit status once ended.
 Ended WaitForCommand(ProcessTicket ticket, uint32_t milliseconds, uint32_t &status, std::string &error);
+// Whether the process or a program it started still runs (an uninstaller
+// that goes on from a copy of itself); true where that cannot be told.
+bool CommandTreeRuns(ProcessTicket ticket);
 // Ends the process and every program it started, as a power loss would.
 bool KillCommand(ProcessTicket ticket, std::string &error);
 // Ends every program the kit started that still runs (the kit's own end does too).

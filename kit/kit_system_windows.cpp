@@ -146,6 +146,11 @@ bool RemoveWide(const std::wstring &path, std::string &error)
 
 bool StartCommand(const std::string &commandLine, const std::string &folder, ProcessTicket &ticket, std::string &error)
 {
+    // Wine starts the process that owns the desktop from the first program
+    // that asks for it: started from a setup, it would be in that setup's
+    // job and end with it, and every later window would wait a minute for
+    // a desktop. Asked for here, it is the kit's.
+    GetDesktopWindow();
     std::wstring line = Wide(commandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -192,6 +197,16 @@ Ended WaitForCommand(ProcessTicket ticket, uint32_t milliseconds, uint32_t &stat
     }
     status = code;
     return Ended::Yes;
+}
+
+bool CommandTreeRuns(ProcessTicket ticket)
+{
+    Started *process = Of(ticket);
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (process == nullptr || !QueryInformationJobObject(process->job, JobObjectBasicAccountingInformation,
+                                                         &accounting, sizeof accounting, nullptr))
+        return true;
+    return accounting.ActiveProcesses != 0;
 }
 
 bool KillCommand(ProcessTicket ticket, std::string &error)

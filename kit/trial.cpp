@@ -208,12 +208,14 @@ bool FinishLine(Trial &trial, ProcessTicket ticket, const std::string &what)
                 ended == Ended::TimedOut ? "still running; killed" : error);
 }
 
-// An uninstaller may go on removing its folder once it has ended: the
-// folder is waited for, up to a minute (one it leaves is for the case to see).
-bool AwaitRemoval(Trial &trial)
+// An uninstaller may go on removing its folder once it has ended, from a
+// copy of itself: the folder is waited for while any of its programs runs,
+// up to a minute (one it leaves is for the case to see).
+bool AwaitRemoval(Trial &trial, ProcessTicket uninstall)
 {
     std::string error;
-    for (uint32_t waited = 0; waited < REMOVAL_LIMIT_MS && PathExists(trial.folder, error) == Found::Yes;
+    for (uint32_t waited = 0; waited < REMOVAL_LIMIT_MS && PathExists(trial.folder, error) == Found::Yes &&
+                              CommandTreeRuns(uninstall);
          waited += POLL_MS)
         Pause(POLL_MS);
     return true;
@@ -228,7 +230,7 @@ bool RunLine(Trial &trial, const std::string &key, const std::string &what)
         return true;
     const auto after = trial.description.values.find("after_uninstall");
     if (after == trial.description.values.end() || after->second.empty())
-        return AwaitRemoval(trial);
+        return AwaitRemoval(trial, ticket);
     // What a deployment tool does after such an uninstall; the uninstall's
     // own run stays the one the case reads.
     const Trial run = trial;
@@ -241,7 +243,7 @@ bool RunLine(Trial &trial, const std::string &key, const std::string &what)
     trial.line = run.line;
     trial.setupLog = run.setupLog;
     trial.toolLogs = run.toolLogs;
-    return started && AwaitRemoval(trial);
+    return started && AwaitRemoval(trial, ticket);
 }
 
 bool IsStatusOf(Trial &trial, const std::string &outcome, uint32_t status)

@@ -55,6 +55,11 @@ Ended WaitForCommand(ProcessTicket ticket, uint32_t, uint32_t &status, std::stri
     return Ended::Yes;
 }
 
+bool CommandTreeRuns(ProcessTicket ticket)
+{
+    return world.running[static_cast<size_t>(ticket) - 1];
+}
+
 bool KillCommand(ProcessTicket ticket, std::string &)
 {
     world.running[static_cast<size_t>(ticket) - 1] = false;
