@@ -25,9 +25,10 @@ done
 # (the tool's polls); its output follows theirs, at the end.
 fuzz_log=$(mktemp)
 sanitize_log=$(mktemp)
+native_log=$(mktemp)
 scripts/run-fuzzer.sh 60 >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$sanitize_log"' EXIT
+trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$sanitize_log" "$native_log"' EXIT
 finish_fuzzing() {
     local status=0
     wait "$fuzz_pid" || status=$?
@@ -35,39 +36,49 @@ finish_fuzzing() {
     return "$status"
 }
 
-# The two native suites have builds of their own: they run at once, each
-# with its output kept apart, and the second's follows the first's.
+# The suites run at once, each with its output kept apart and shown after
+# the Windows suites' own, which is shown as it comes: most of a case is
+# waiting (the tool's polls, the process starts of Wine), and the native
+# suites wait too, so that each fills the others' waits.
+ctest --preset native >"$native_log" 2>&1 &
+native_pid=$!
 ctest --preset sanitize >"$sanitize_log" 2>&1 &
 sanitize_pid=$!
-native_status=0
-ctest --preset native || native_status=$?
-sanitize_status=0
-wait "$sanitize_pid" || sanitize_status=$?
-cat "$sanitize_log"
-if [ "$native_status" -ne 0 ] || [ "$sanitize_status" -ne 0 ]; then
-    exit 1
-fi
+# The native suites' outputs, then their verdict.
+finish_native() {
+    local native_status=0 sanitize_status=0
+    wait "$native_pid" || native_status=$?
+    wait "$sanitize_pid" || sanitize_status=$?
+    cat "$native_log" "$sanitize_log"
+    [ "$native_status" -eq 0 ] && [ "$sanitize_status" -eq 0 ]
+}
 
 if [ "${TARNSET_SKIP_WINDOWS:-0}" = 1 ]; then
+    native_status=0
+    finish_native || native_status=1
     finish_fuzzing
     echo "SKIPPED on request (TARNSET_SKIP_WINDOWS=1): the Windows build and its tests under Wine."
-    exit 0
+    exit "$native_status"
 fi
 
-ctest --preset windows-x86 -L static
 # The product is the 32-bit exe: its Wine suite runs, or the run has already
-# failed in the set-up, which says why 32-bit Wine cannot start. A case whose
-# Wine process died in the emulator is run once more, never quietly: the
-# count of such retries ends the output, whatever the suite's result.
+# failed in the set-up, which says why 32-bit Wine cannot start. The static
+# checks run in the same ctest run, beside the Wine sessions' start and the
+# cases whose fixtures are ready. A case whose Wine process died in the
+# emulator is run once more, never quietly: the count of such retries ends
+# the output, whatever the suite's result.
 retries=build/windows-x86/emulator-retries.log
 rm -f "$retries"
-# Every Wine session runs a case at a time; two more places run the tests
-# that need none (the sessions' start, the installers' builds).
+# Every Wine session runs a case at a time; more places run the tests that
+# need none (the sessions' start, the builds and static checks).
 sessions=$(sed -n 's/^TARNSET_WINE_SESSIONS:STRING=//p' build/windows-x86/CMakeCache.txt)
-wine_status=0
-ctest --preset windows-x86 -L wine --parallel "$((sessions + 2))" || wine_status=$?
-[ "$wine_status" -ne 0 ] || echo "windows-x86: the Wine tests ran on the 32-bit build."
+windows_status=0
+ctest --preset windows-x86 -L 'static|wine' --parallel "$((sessions + 4))" || windows_status=$?
+[ "$windows_status" -ne 0 ] || echo "windows-x86: the static checks passed and the Wine tests ran on the 32-bit build."
 echo "Wine cases in which a Wine process died in the emulator (a failed one was run once more): $(cat "$retries" 2>/dev/null | wc -l)" \
     "$(paste -sd' ' "$retries" 2>/dev/null)"
-finish_fuzzing
-exit "$wine_status"
+native_status=0
+finish_native || native_status=1
+fuzz_status=0
+finish_fuzzing || fuzz_status=$?
+[ "$native_status" -eq 0 ] && [ "$windows_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]

@@ -8,7 +8,9 @@ set(RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
 set(RELEASE_EPOCH 1700000000)
 add_test(NAME release.builds COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/release_builds.sh
     ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_GENERATOR} ${RELEASE_DIR})
-set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 1500
+# The longest builds start early, beside the Wine cases, in a run that has
+# no times of its own yet.
+set_tests_properties(release.builds PROPERTIES FIXTURES_SETUP release_builds LABELS static TIMEOUT 1500 COST 500
     ENVIRONMENT SOURCE_DATE_EPOCH=${RELEASE_EPOCH})
 
 tarnset_cases_of(${CMAKE_CURRENT_LIST_DIR}/release_cases.sh RELEASE_CASES)
@@ -21,4 +23,4 @@ endforeach()
 # The windows-x64 preset builds, and refuses to make a package.
 add_test(NAME release.x64_preset COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x64_preset.sh
     ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/x64-preset)
-set_tests_properties(release.x64_preset PROPERTIES LABELS static TIMEOUT 300 ENVIRONMENT "TOOL=${CONDUIT_TOOL}")
+set_tests_properties(release.x64_preset PROPERTIES LABELS static TIMEOUT 300 COST 500 ENVIRONMENT "TOOL=${CONDUIT_TOOL}")
