@@ -438,9 +438,12 @@ case_setup_killed_after_the_registration() {
 # Two installations at once, 0.5 s apart (an endpoint manager's retry beside
 # a first attempt still running), the first held while tarnset waits for the
 # HotSync Manager to close. Windows Installer runs one installation at a
-# time: the other ends with 1618 having changed nothing (Windows), or waits
-# and then finds the product installed, 0 (Wine). Either way the product is
-# installed once, the tool registered once, and the sheet's rule detects it.
+# time: the other ends with 1618 having changed nothing. Wine's runs both at
+# once (its msiexec logs show the second copying its files while the
+# first's tool runs): each ends 0, or 3010 when a file it replaces is still
+# held by the other's run and waits for the restart, as a loaded machine
+# shows. Either way one ends 0, the product is installed once, the tool
+# registered once, and the sheet's rule detects it.
 case_two_installations_at_once() {
     new_msi_scene
     sim set "$(windows_path "$HOTSYNC")" close-checks 12
@@ -454,7 +457,8 @@ case_two_installations_at_once() {
     wait "${runs[@]}"
     for run in first second; do
         status=$(cat "$WORK/$run.result")
-        [[ "$status" == 0 || "$status" == 1618 ]] || fail "the $run installation's exit status: expected 0 or 1618, got $status"
+        [[ "$status" == 0 || "$status" == 1618 || "$status" == 3010 ]] ||
+            fail "the $run installation's exit status: expected 0, 1618 or 3010, got $status"
         [ "$status" != 0 ] || successes=$((successes + 1))
     done
     [ "$successes" -ge 1 ] || fail "neither installation succeeded"
@@ -486,8 +490,8 @@ msiexec_log() { # Linux path
 # the removal and the repair lines take whatever build is installed (the
 # next version's, after an upgrade from the first), a repair registers again
 # a registration the HotSync settings lost, and each line keeps its own log.
-# Wine gives neither 1618 (it runs a second msiexec after the first) nor
-# 3010: those rows are read, not run; every row names what endpoint managers
+# Wine gives neither 1618 (it runs a second msiexec beside the first) nor
+# 3010 here: those rows are read, not run; every row names what endpoint managers
 # call it.
 case_deployment_sheet() {
     new_msi_scene
