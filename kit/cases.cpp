@@ -255,11 +255,14 @@ bool TwoRunsAtOnce(Trial &trial)
     const bool oneDone = IsStatusOf(trial, "done", statuses[0]) || IsStatusOf(trial, "done", statuses[1]);
     bool each = true;
     for (uint32_t status : statuses)
-        each = each && (IsStatusOf(trial, "done", status) || IsStatusOf(trial, "another_running", status));
-    return ((oneDone && each) || Fail(trial, "two setups at once", "one done (" + trial.description.values.at("done") +
-                                                                       "), the other done or refused (" +
-                                                                       trial.description.values.at("another_running") + ")",
-                                       "exit statuses " + found)) &&
+        each = each && (IsStatusOf(trial, "done", status) || IsStatusOf(trial, "another_running", status) ||
+                        IsStatusOf(trial, "restart", status));
+    const auto &values = trial.description.values;
+    return ((oneDone && each) ||
+            Fail(trial, "two setups at once",
+                 "one done (" + values.at("done") + "), the other done, refused (" + values.at("another_running") +
+                     ") or done but for files in use (" + values.at("restart") + ")",
+                 "exit statuses " + found)) &&
            ExpectInstalled(trial, "installed") && ExpectNoCopiesKept(trial, "installed");
 }
 

@@ -24,6 +24,7 @@ const DescriptionKey DESCRIPTION_KEYS[] = {
     {"uninstall_busy", "the statuses of an uninstall refused during a synchronisation"},
     {"uninstall_no_hotsync", "the statuses of an uninstall once the HotSync installation is gone"},
     {"another_running", "the statuses of a run refused while another runs"},
+    {"restart", "the statuses of a run that did its work but for files in use, which wait for the next restart"},
     {"log", "the setup's log (default: the one its command line names)"},
     {"uninstall_log", "the uninstaller's log (default: the one its command line names)"},
     {"tool_log", "the tool's log, where the setup keeps it apart ({log} is the setup's); '|' between places it "
@@ -148,6 +149,7 @@ void ReadOutcomeRows(const std::vector<std::string> &lines, SheetFacts &facts)
     for (const std::string &line : lines) {
         std::string *row = line.rfind("| Success |", 0) == 0           ? &facts.success
                            : line.rfind("| Try again later |", 0) == 0 ? &facts.retry
+                           : line.rfind("| Restart needed |", 0) == 0  ? &facts.restart
                            : line.rfind("| Failure |", 0) == 0         ? &facts.failure
                                                                        : nullptr;
         const std::string statuses = row != nullptr ? StatusesOfRow(line) : "";
@@ -233,6 +235,7 @@ std::map<std::string, std::string> FamilyDefaults(Family family, const SheetFact
     values["uninstall_busy"] = busy;
     values["failed"] = sheet.failure;
     values["another_running"] = sheet.retry.empty() ? sheet.success : sheet.retry;
+    values["restart"] = sheet.restart;
     if (family == Family::Nsis) {
         values["log"] = "%TEMP%\\" + conduit.setupLog;
         values["uninstall_log"] = "%TEMP%\\" + conduit.uninstallLog;
@@ -262,6 +265,9 @@ std::string ValueProblem(const std::string &key, const std::string &value)
         return "entry_view is 32 or 64, not '" + value + "'";
     const bool statusKey = key == "done" || key == "busy" || key == "failed" || key == "uninstall_busy" ||
                            key == "uninstall_no_hotsync" || key == "another_running";
+    // A setup that never waits for a restart has no such status.
+    if (key == "restart" && !value.empty() && !ParseStatuses(value, statuses))
+        return key + " is a list of exit statuses (\"3010\"), or nothing, not '" + value + "'";
     if (statusKey && !ParseStatuses(value, statuses))
         return key + " is a list of exit statuses (\"0 1618\"), not '" + value + "'";
     return "";

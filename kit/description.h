@@ -45,6 +45,7 @@ struct SheetFacts {
     RegistryView entryView = RegistryView::Bits32;
     std::string success;
     std::string retry;
+    std::string restart;
     std::string failure;
 };
 

@@ -172,6 +172,24 @@ TEST_F(Cases, TwoRunsAtOnceOfWhichNoneDidItsWork)
     EXPECT_EQ(result.found, "exit statuses 1618 and 1618");
 }
 
+// Where two runs overlap (Wine's Windows Installer runs both at once), the
+// one that meets a file the other holds may leave it for the restart: done,
+// as the sheet's row says. Every other status stays a failure.
+TEST_F(Cases, TwoRunsAtOnceOfWhichOneWaitsForARestart)
+{
+    for (const uint32_t second : {3010u, 1603u}) {
+        ResetFake();
+        UseFakeSetup(FakeSetup{});
+        Fake().setup = [second, asTheExampleDoes = Fake().setup](const std::string &line) {
+            const FakeRun run = asTheExampleDoes(line);
+            return Fake().ran.size() == 2 ? FakeRun{second, run.held} : run;
+        };
+        const CaseResult result = Run("two_setups_at_once");
+        EXPECT_EQ(result.verdict, second == 3010 ? Verdict::Passed : Verdict::Failed)
+            << second << ": " << result.step << ": " << result.found;
+    }
+}
+
 TEST_F(Cases, TheEveryCharacterFolderIsGivenToTheSetup)
 {
     Run("folder_with_every_character");

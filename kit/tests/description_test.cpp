@@ -47,6 +47,8 @@ TEST(Description, InnoDefaultsFromItsSheet)
               "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{7F0A7431-5A71-546D-8E33-57CBD9AA0B82}_is1");
     EXPECT_EQ(values.at("busy"), "1618 1");
     EXPECT_EQ(values.at("failed"), "1 3 4 5 7 15");
+    // Its sheet's row: "none: setup replaces no file in use".
+    EXPECT_EQ(values.at("restart"), "");
 }
 
 // A synchronisation in progress has no status of its own in a package.
@@ -60,6 +62,7 @@ TEST(Description, MsiDefaultsFromItsSheet)
     EXPECT_EQ(values.at("busy"), "1603 1627");
     EXPECT_EQ(values.at("uninstall_busy"), "1603 1627");
     EXPECT_EQ(values.at("another_running"), "1618");
+    EXPECT_EQ(values.at("restart"), "3010");
     EXPECT_EQ(values.at("tool_log"), "{log}.tarnset.log|%TEMP%\\tarnset.log|%SystemRoot%\\Temp\\tarnset.log");
 }
 
