@@ -403,6 +403,14 @@ await_kill_point() { # point dll log-command
     fi
 }
 
+# The files a run left for the next restart of Windows, which a later setup
+# in the session would meet (Inno Setup refuses to install over one): a case
+# that leaves any ends with the restart, as far as they go.
+PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+forget_pending_renames() {
+    registry delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null
+}
+
 # The HotSync Manager as the next start of Windows leaves it after a kill.
 restart_manager_after_kill() {
     sim set "$(windows_path "$HOTSYNC")" close-checks 1

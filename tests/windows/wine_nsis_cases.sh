@@ -357,12 +357,6 @@ case_log_that_cannot_be_written_falls_back_to_temp() {
     expect_uninstalled_from "$DEFAULT_FOLDER"
 }
 
-PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
-
-forget_pending_renames() {
-    registry delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null
-}
-
 # A file in use when the uninstaller removes it is left to the next restart,
 # with the install folder; the uninstaller says that a restart is needed.
 # The DLL is in use as a running program's image, which Wine, like Windows,

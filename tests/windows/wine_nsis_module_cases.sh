@@ -100,14 +100,14 @@ case_forced_uninstall_after_a_lasting_failure() {
 # with 3010 once the script's own removal has run.
 case_uninstall_with_a_file_in_use_ends_with_the_restart_status() {
     module_scene
-    local pending_key='HKLM\System\CurrentControlSet\Control\Session Manager' pending
-    registry delete "$pending_key" /v PendingFileRenameOperations /f >/dev/null
+    local pending
+    forget_pending_renames
     adapter_install
     expect_eq "$STATUS" 0 "setup's exit status"
     start_holder "$ADAPTER_FOLDER\\$CONDUIT_DLL"
     run_setup "$WORK" "\"$ADAPTER_FOLDER\\uninstall.exe\" /S _?=$ADAPTER_FOLDER"
-    pending=$(registry query "$pending_key" /v PendingFileRenameOperations)
-    registry delete "$pending_key" /v PendingFileRenameOperations /f >/dev/null
+    pending=$(registry query "$PENDING_KEY" /v PendingFileRenameOperations)
+    forget_pending_renames
     # Outside the case's folder, where stop_holder looks: ended by its own id
     # (the subshell's, or timeout's, which hands the signal on to Wine).
     pkill -P "$HOLDER" 2>/dev/null || true

@@ -43,6 +43,9 @@ refuse_checks_of_no_moment() {
 setup_cleanup() {
     stop_windows_programs
     setup_forget
+    # The only case where a run may end waiting for the restart (two runs at
+    # once under Wine's Windows Installer).
+    [ "$CASE" != two_setups_at_once ] || forget_pending_renames
 }
 
 # The kit's last run, as it wrote it at a moment: STATUS, SETUP_LOG and
@@ -119,5 +122,6 @@ run_case_through_the_kit() { # case
 SCENE_CLEANUP=setup_cleanup
 refuse_checks_of_no_moment
 [[ "$1" =~ ^[a-z0-9_]+$ ]] || fail "no case '$1'"
+CASE=$1
 eval "case_$1() { run_case_through_the_kit $1; }"
 run_wine_case "$1"
