@@ -43,9 +43,6 @@ refuse_checks_of_no_moment() {
 setup_cleanup() {
     stop_windows_programs
     setup_forget
-    # The only case where a run may end waiting for the restart (two runs at
-    # once under Wine's Windows Installer).
-    [ "$CASE" != two_setups_at_once ] || forget_pending_renames
 }
 
 # The kit's last run, as it wrote it at a moment: STATUS, SETUP_LOG and
@@ -103,6 +100,9 @@ run_case_through_the_kit() { # case
     trap end_scene EXIT
     HOTSYNC=$WORK/HotSync
     mkdir "$WORK/moments"
+    # An Inno setup refuses to install over a file another case left for the
+    # restart (example setups forget them with the rest).
+    ! grep -qx 'family = inno' "$DESCRIPTION" || forget_pending_renames
     setup_forget
     (cd "$WORK" && WINEDEBUG=+msgbox timeout 550 "$WINE" "$KIT_EXE" "$(windows_path "$DESCRIPTION")" --case "$1" \
         --work "$(windows_path "$WORK")" --moments "$(windows_path "$WORK/moments")") \
@@ -122,6 +122,5 @@ run_case_through_the_kit() { # case
 SCENE_CLEANUP=setup_cleanup
 refuse_checks_of_no_moment
 [[ "$1" =~ ^[a-z0-9_]+$ ]] || fail "no case '$1'"
-CASE=$1
 eval "case_$1() { run_case_through_the_kit $1; }"
 run_wine_case "$1"
