@@ -76,16 +76,22 @@ adapter_checks_failed_registration_undone_staged() {
     [ ! -e "$(linux_path "$WINVNC_DIRS_ENTRY")" ] || fail "$WINVNC_DIRS_ENTRY is there before the install"
 }
 
-# A first install rolled back leaves nothing the script wrote outside its
-# folder: neither its [Dirs] entry nor its Start menu folder; its
-# post-install did not run.
-winvnc_nothing_written_outside() {
+# Only its own box was shown, and neither its [Dirs] entry nor its Start
+# menu folder is there.
+winvnc_entries_gone() {
     local left=() file
     expect_only_its_own_box
     for file in "$WINVNC_DIRS_ENTRY" "$WINVNC_GROUP"; do
         [ ! -e "$(linux_path "$file")" ] || left+=("$file")
     done
     [ "${#left[@]}" = 0 ] || fail "left: ${left[*]}"
+}
+
+# A first install rolled back leaves nothing the script wrote outside its
+# folder: neither its [Dirs] entry nor its Start menu folder; its
+# post-install did not run.
+winvnc_nothing_written_outside() {
+    winvnc_entries_gone
     reading=$(winvnc_sas_value)
     expect_eq "$reading" "" "SoftwareSASGeneration"
 }
@@ -100,10 +106,5 @@ adapter_checks_busy_install_refused_with_nothing_changed_refused() {
 
 # Its uninstall takes its [Dirs] entry and its shortcuts with it.
 adapter_checks_nothing_left_at_the_end_removed() {
-    local left=() file
-    expect_only_its_own_box
-    for file in "$WINVNC_DIRS_ENTRY" "$WINVNC_GROUP"; do
-        [ ! -e "$(linux_path "$file")" ] || left+=("$file")
-    done
-    [ "${#left[@]}" = 0 ] || fail "left: ${left[*]}"
+    winvnc_entries_gone
 }
