@@ -46,6 +46,7 @@ run_installer() { # setup arguments
 new_inno_scene() {
     new_scene
     forget_example_installs
+    forget_pending_renames
     CASE_FOLDER="C:\\Program Files\\$(basename "$WORK")"
     OWN_FOLDER="$(profile_folder)\\$(basename "$WORK")"
 }

@@ -405,7 +405,7 @@ await_kill_point() { # point dll log-command
 
 # The files a run left for the next restart of Windows, which a later setup
 # in the session would meet (Inno Setup refuses to install over one, exit
-# 8): a case whose setup would stands for a restart first.
+# 8): every case of an Inno setup stands for a restart first.
 PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
 forget_pending_renames() {
     registry delete "$PENDING_KEY" /v PendingFileRenameOperations /f >/dev/null
@@ -442,12 +442,10 @@ temp_folder() {
 
 # What an example installer of the session may have left of the conduit:
 # the product's key, the NSIS and Inno Setup entries and the default folder,
-# which the three examples share (each refuses the others' install), and
-# the files a run left for the restart. An MSI product goes through
-# msiexec, with its package.
+# which the three examples share (each refuses the others' install). An MSI
+# product goes through msiexec, with its package.
 forget_example_installs() {
     local entries='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
-    forget_pending_renames
     registry delete "HKLM\\Software\\$CONDUIT_FILE_NAME" /f >/dev/null
     # The NSIS module's remembered folder (ConduitRegister).
     registry delete "HKLM\\Software\\HotSyncConduitSetup-{$CONDUIT_UPGRADE_CODE}" /f >/dev/null

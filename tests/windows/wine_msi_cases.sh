@@ -442,8 +442,9 @@ case_setup_killed_after_the_registration() {
 # once (its msiexec logs show the second copying its files while the
 # first's tool runs): each ends 0, or 3010 when a file it replaces is still
 # held by the other's run and waits for the restart, as a loaded machine
-# shows (the next case that needs it stands for the restart). Either way one ends 0, the product is installed once, the tool
-# registered once, and the sheet's rule detects it.
+# shows (an Inno setup's next case stands for the restart). Either way one
+# ends 0, the product is installed once, the tool registered once, and the
+# sheet's rule detects it.
 case_two_installations_at_once() {
     new_msi_scene
     sim set "$(windows_path "$HOTSYNC")" close-checks 12

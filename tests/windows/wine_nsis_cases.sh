@@ -363,6 +363,7 @@ case_log_that_cannot_be_written_falls_back_to_temp() {
 # does not let go: the stand-in becomes a program that waits for a box.
 case_uninstall_with_a_file_in_use_asks_for_a_restart() {
     new_installer_scene
+    forget_pending_renames
     local folder
     folder="$CASE_FOLDER\\$CONDUIT_FILE_NAME"
     run_installer "/S /D=$folder"
@@ -714,6 +715,7 @@ case_deployment_sheet() {
     wait "$HOLDER" || true
     # As after the restart: nothing waits for it any more, so that no later
     # setup of the session (Inno's ends 8 then) finds its files waiting.
+    forget_pending_renames
     forget_example_installs
 
     rm -r "$HOTSYNC"

@@ -101,7 +101,7 @@ run_case_through_the_kit() { # case
     HOTSYNC=$WORK/HotSync
     mkdir "$WORK/moments"
     # An Inno setup refuses to install over a file another case left for the
-    # restart (example setups forget them with the rest).
+    # restart.
     ! grep -qx 'family = inno' "$DESCRIPTION" || forget_pending_renames
     setup_forget
     (cd "$WORK" && WINEDEBUG=+msgbox timeout 550 "$WINE" "$KIT_EXE" "$(windows_path "$DESCRIPTION")" --case "$1" \
